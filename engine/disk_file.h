@@ -1,0 +1,37 @@
+// A plain file of the file system.
+#pragma once
+
+#include "engine/stream.h"
+
+class DiskFile : public virtual Stream {
+ public:
+  DiskFile();
+  virtual ~DiskFile();
+  DiskFile(const DiskFile&) = delete;
+  DiskFile& operator=(const DiskFile&) = delete;
+
+  bool Open(const char* name, DWORD access, DWORD disposition, DWORD share) override;
+  bool IsOpen() const override;
+  bool Close() override;
+  bool SeekToStart() override;
+  bool SeekToEnd() override;
+  bool SeekRelative(int delta) override;
+  bool Seek(int position) override;
+  int Tell() const override;
+  int Size() const override;
+  bool Read(void* buf, int n) override;
+  bool ReadSome(void* buf, int* n) override;
+  bool Write(const void* buf, int n) override;
+  bool WriteSome(const void* buf, int* n) override;
+
+  // The full path of the open file (empty when closed) and its file-name part
+  // inside it (null when closed).
+  const char* FullPath() const { return fullPath_; }
+  const char* FilePart() const { return filePart_; }
+
+ protected:
+  HANDLE handle_;
+  char fullPath_[MAX_PATH];
+  char* filePart_;
+  BYTE open_;
+};

@@ -1,0 +1,193 @@
+// The synthetic data set's courses: the scene table names one race per
+// course, each loads with twenty riders on its track and its computer riders
+// race away from the grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/archive.h"
+#include "engine/disk_file.h"
+#include "engine/game_settings.h"
+#include "engine/scene/scene_table.h"
+#include "engine/text_database.h"
+#include "platform/win32/crt.h"
+#include "platform/win32/timer.h"
+#include "race/race/race_scene.h"
+#include "riders/rider.h"
+#include "tests/support/null_front_end.h"
+#include "tests/world/track_fixture.h"
+#include "tools/course_set.h"
+#include "tools/dataset.h"
+#include "tools/frontend_files.h"
+#include "world/track.h"
+
+namespace {
+
+// The front end of a single race on the data set: the players list of skill
+// class 0 in slot order, clear weather.
+class CourseFrontEnd : public kelvtest::NullFrontEnd {
+ public:
+  CourseFrontEnd() {
+    const auto list = kelvdata::SyntheticPlt(0);
+    for (std::size_t i = 0; i < list.size() && i < 20; ++i) files[i] = list[i].riderFile;
+    for (std::uint8_t i = 0; i < 20; ++i) order[i] = i;
+  }
+  std::uint16_t SeriesWeather(bool) override { return weather; }
+  const char* RiderFile(std::uint8_t slot) override { return slot < 20 ? files[slot].c_str() : ""; }
+  const std::uint8_t* GridOrder() override { return order; }
+
+  std::uint16_t weather = 0;
+  std::string files[20];
+  std::uint8_t order[20] = {};
+};
+
+class CourseDataSetTest : public kelvtest::TrackTest {
+ protected:
+  void SetUp() override {
+    TrackTest::SetUp();
+    saved_ = {g_RaceType, g_GameMode, g_RiderCount, g_RaceLengthMinutes, g_OptionReplay};
+    ASSERT_TRUE(kelvdata::WriteDataSet(root_.string()));
+    for (BbfArchive* a : {&g_UiArchive, &g_MiscArchive, &g_TrackArchive}) a->Close();
+    ASSERT_TRUE(g_UiArchive.Open("DATA\\UI.BBF", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ));
+    ASSERT_TRUE(g_MiscArchive.Open("DATA\\MISC.BBF", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ));
+    ASSERT_TRUE(g_TrackArchive.Open("DATA\\TRACK.BBF", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ));
+    ASSERT_TRUE(g_TextDatabase.Load("DATA\\UI\\GAMETXT0.TDB"));
+    InstallFrontEndServices(&frontEnd_);
+    g_GameMode = GAME_MODE_SINGLE_RACE;
+    g_RiderCount = 20;
+    g_RaceLengthMinutes = 2;
+    g_OptionReplay = 0;
+  }
+  void TearDown() override {
+    InstallFrontEndServices(nullptr);
+    platform::UseRealTime();
+    for (BbfArchive* a : {&g_UiArchive, &g_MiscArchive}) a->Close();
+    g_RaceType = saved_.type;
+    g_GameMode = saved_.mode;
+    g_RiderCount = saved_.riders;
+    g_RaceLengthMinutes = saved_.minutes;
+    g_OptionReplay = saved_.replay;
+    TrackTest::TearDown();
+  }
+
+  // The race scenes of the scene table from the first race on.
+  std::vector<std::string> RaceScenes() {
+    DiskFile qdv;
+    if (!qdv.Open("DATA\\QDV.BIN", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ)) return {};
+    SceneTableEntry* table = nullptr;
+    std::uint32_t count = 0;
+    if (!ReadSceneTable(qdv, &table, &count)) return {};
+    std::vector<std::string> names;
+    for (std::uint32_t i = kelvdata::DATA_SET_RACE_SCENE; i < count; ++i) {
+      names.push_back(table[i].kind == SCENE_KIND_RACE ? table[i].name : "(not a race)");
+    }
+    delete[] table;
+    return names;
+  }
+
+  CourseFrontEnd frontEnd_;
+  struct {
+    std::uint8_t type, mode;
+    std::uint32_t riders;
+    std::uint16_t minutes;
+    std::uint8_t replay;
+  } saved_{};
+};
+
+TEST_F(CourseDataSetTest, EachCourseIsARaceSceneOfItsOwn) {
+  const std::vector<std::string> scenes = RaceScenes();
+  ASSERT_EQ(scenes.size(), static_cast<std::size_t>(kelvdata::DATA_SET_COURSE_COUNT));
+  std::set<std::string> tracks;
+  for (int c = 0; c < kelvdata::DATA_SET_COURSE_COUNT; ++c) {
+    const kelvdata::DataSetCourse& course = kelvdata::DataSetCourseOf(c);
+    EXPECT_EQ(scenes[static_cast<std::size_t>(c)], course.race) << course.name;
+    tracks.insert(course.track);
+    Track track;
+    ASSERT_TRUE(track.Load(course.track)) << course.name;
+    EXPECT_EQ(track.sectionCount, course.shape.sections) << course.name;
+    // The grid spreads 10 m either side of the first node: the ridden
+    // ground must reach past it on both sides.
+    EXPECT_GE(track.nodes[0].halfWidth, c == kelvdata::COURSE_ALDER ? 4.0f : 12.0f) << course.name;
+  }
+  EXPECT_EQ(tracks.size(), 3u) << "three different tracks";
+  // The new courses' lengths differ from the first's; Bracken has a jump.
+  EXPECT_NE(kelvdata::DataSetCourseOf(kelvdata::COURSE_BRACKEN).length, kelvdata::DataSetCourseOf(kelvdata::COURSE_ALDER).length);
+  EXPECT_NEAR(kelvdata::BrackenHeight(static_cast<float>(kelvdata::BRACKEN_JUMP_LIP)), 1.6f, 0.01f);
+}
+
+// Each course's race loads with twenty riders standing on the track; after
+// the intro and ten seconds of racing the computer riders are well under
+// way.
+TEST_F(CourseDataSetTest, TwentyRidersRaceOnEveryCourse) {
+  ASSERT_TRUE(OpenAt(640, 480));
+  const std::vector<std::string> scenes = RaceScenes();
+  ASSERT_EQ(scenes.size(), static_cast<std::size_t>(kelvdata::DATA_SET_COURSE_COUNT));
+  for (int c = 0; c < kelvdata::DATA_SET_COURSE_COUNT; ++c) {
+    const char* name = kelvdata::DataSetCourseOf(c).name;
+    g_RaceType = 2;  // the scene runs the first moto, the riders in grid order
+    crt::srand(5);
+    platform::UseTestTime(1000);
+    RaceScene scene;
+    ASSERT_TRUE(scene.Load(scenes[static_cast<std::size_t>(c)].c_str())) << name << ": " << (Boxes().empty() ? "" : Boxes().back());
+    EXPECT_TRUE(Boxes().empty()) << name;
+    scene.previousTimeMs = timeGetTime();
+    int frames = 0;
+    // The starting frames put the riders on the grid; the intro is
+    // skipped as Escape does.
+    for (; frames < 200 && scene.GetState() != RACE_STATE_INTRO; ++frames) {
+      platform::AdvanceTime(20);
+      ASSERT_TRUE(scene.RenderScene()) << name;
+    }
+    // A second of the intro: every rider stands on its grid spot, on the
+    // track of the new courses (the first course's ridden ground is narrower
+    // than its grid), and none of them rises while it waits there.
+    auto run = [&](int n) {
+      for (int k = 0; k < n; ++k, ++frames) {
+        platform::AdvanceTime(20);
+        if (!scene.RenderScene()) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(run(50)) << name;
+    Vector3 start[20];
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_NE(scene.riders[i], nullptr) << name << " rider " << i;
+      start[i] = scene.riders[i]->physics.position;
+      std::uint16_t section = 0, triangle = 0;
+      float h = 0.0f;
+      if (c != kelvdata::COURSE_ALDER) {
+        EXPECT_TRUE(scene.track.getheight(&start[i], &section, &triangle, &h, true))
+            << name << " rider " << i << " has no track under it";
+      }
+    }
+    ASSERT_TRUE(run(50)) << name;
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_NEAR(scene.riders[i]->physics.position.y, start[i].y, 0.05f) << name << " rider " << i << " moved on its grid spot";
+    }
+    scene.introSkipRequested = true;
+    for (; frames < 3000 && scene.GetState() != RACE_STATE_RACING; ++frames) {
+      platform::AdvanceTime(20);
+      ASSERT_TRUE(scene.RenderScene()) << name;
+    }
+    ASSERT_EQ(scene.GetState(), RACE_STATE_RACING) << name;
+    for (int k = 0; k < 500; ++k) {
+      platform::AdvanceTime(20);
+      ASSERT_TRUE(scene.RenderScene()) << name;
+    }
+    // Riders touch in the pack and some fall; most are away.
+    int away = 0;
+    float travelled = 0.0f;
+    for (int i = 1; i < 20; ++i) {
+      const Vector3 d = scene.riders[i]->physics.position - start[i];
+      const float moved = std::sqrt(d.x * d.x + d.z * d.z);
+      if (moved > 20.0f) ++away;
+      travelled += moved;
+    }
+    EXPECT_GE(away, 14) << name;
+    EXPECT_GT(travelled / 19.0f, 60.0f) << name << ": the field's mean distance";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+# Shared by the net_race_*.sh scripts: machines of one network race, each a
+# kelvarro_glide process in its own copy of the synthetic data set with its
+# own configuration, front-end command script, input script and capture
+# file, on a port of the loopback chosen from the script's process id.
+#
+# The lobby is driven by command scripts (the host opens "DIRT CUP"; a client
+# lists it, joins, picks the rider page after the ones taken and waits on
+# the players screen for the race start). The riders, in frames of the
+# input script: from RIDE, throttle and a left turn, then a straight run.
+# RIDE is past the lobby on a busy machine (the race starts near frame 1300
+# there); keys that come while a machine is still in the lobby move its
+# focus. A race is watched for a fixed span of its clock and then stopped:
+# with open-loop input no rider reliably completes its laps, so the end
+# handshake is left to the network game's own tests.
+game=$1; kelvdata=$2; check=$3; work=$4
+RIDE=1500
+port=$((21000 + $$ % 20000))
+pids=""
+rm -rf "$work"
+mkdir -p "$work/data"
+"$kelvdata" dataset "$work/data" > /dev/null
+
+fail() {
+  echo "$1"
+  stop_all
+  for m in "$work"/m*; do
+    [ -f "$m/out.txt" ] && { echo "--- $m/out.txt"; grep -v "getheight" "$m/out.txt" | tail -n 20; }
+    [ -f "$m/net.log" ] && { echo "--- $m/net.log"; grep -v "POS\|SNAPSHOT\|RIDER_STATE" "$m/net.log" | tail -n 30; }
+  done
+  exit 1
+}
+
+stop_all() {
+  for p in $pids; do kill -KILL "$p" 2>/dev/null || true; done
+  pids=""
+}
+
+# machine NAME ROLE ROW: lays out machine NAME (host, or client joining
+# session row 0 and taking rider page ROW).
+machine() {
+  m="$work/$1"
+  mkdir -p "$m"
+  cp -r "$work/data/." "$m/"
+  cat > "$m/registry.txt" <<'REG'
+[HKEY_LOCAL_MACHINE\SOFTWARE\Ostrelmont\Kelvarro\1.00]
+"Version"=dword:00000001
+"Language"=dword:00000000
+"MancheTime"=dword:00000002
+"GameSkill"=dword:00000002
+"GameWidth"=dword:00000280
+"GameHeight"=dword:000001e0
+REG
+  {
+    echo "await scene 0"
+    echo "wait 20"
+    echo "command 57 0 0"
+    echo "await scene 14"
+    echo "command 61 1 0"
+    echo "edit 0 127.0.0.1"
+    echo "command 63 0 0"
+    echo "await scene 15"
+    if [ "$2" = host ]; then
+      echo "edit 0 DIRT CUP"
+      echo "command 66 0 0"
+    else
+      echo "command 65 11 0"
+      echo "await sessions 1"
+      echo "command 65 4 0"
+      echo "command 66 1 0"
+    fi
+    echo "await scene 1"
+    echo "wait 30"
+    echo "page 0 $3"
+    echo "command 51 0 0"
+    echo "await scene 21"
+    if [ "$2" = host ]; then
+      echo "await players $PLAYERS"
+      echo "wait 120"
+      echo "command 24 2 0"
+      echo "command 71 0 0"
+    else
+      echo "command 0 16 0"
+    fi
+  } > "$m/commands.txt"
+  {
+    echo "$RIDE key-down A"
+    echo "$RIDE key-down LEFT"
+    echo "$((RIDE + 120)) key-up LEFT"
+    echo "$((RIDE + 160)) key-up A"
+  } > "$m/input.txt"
+}
+
+# start NAME [ENV...]: runs machine NAME in the background; its pid is in
+# the variable pid_NAME.
+start() {
+  name=$1; shift
+  m="$work/$name"
+  (cd "$m" && exec env KELVARRO_CONFIG="$m/registry.txt" KELVARRO_CD="$m/CD/KELVARRO.CUE" \
+    KELVARRO_COMMANDS="$m/commands.txt" KELVARRO_SCRIPT="$m/input.txt" KELVARRO_NET_LOG="$m/net.log" \
+    KELVARRO_NET_PORT=$port KELVARRO_NET_PEER_TIMEOUT=20000 "$@" "$game" > "$m/out.txt" 2>&1) &
+  eval "pid_$name=$!"
+  pids="$pids $!"
+}
+
+# await NAME PATTERN SECONDS: until NAME's capture file has a matching line.
+await() {
+  i=0
+  while ! grep -q "$2" "$work/$1/net.log" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt $(($3 * 5)) ] && fail "$1: no \"$2\" within $3 s"
+    sleep 0.2
+  done
+}
+
+# race_clock NAME SECONDS LIMIT: until NAME, the host, has sent a race clock
+# of SECONDS (a multiple of 15) or more.
+race_clock() {
+  i=0
+  while ! awk -v want=$(($2 * 1000 - 500)) '$2 == "SEND" && $3 == "RACE_CLOCK" { for (k = 4; k <= NF; k++) if ($k ~ /^value=/) { split($k, v, "="); if (v[2] + 0 >= want) found = 1 } } END { exit !found }' "$work/$1/net.log" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt $(($3 * 2)) ] && fail "$1: the race clock did not reach $2 s within $3 s"
+    sleep 0.5
+  done
+}

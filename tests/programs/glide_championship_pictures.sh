@@ -37,7 +37,7 @@ say shot grid.png
 say close
 
 status=0
-play pictures 300 KELVARRO_FRAME_CLOCK=1
+play pictures KELVARRO_FRAME_CLOCK=1
 
 # Where the board shows a colour c, the screen has the board's gamma of 1.2
 # applied: 255 (c / 255)^(1 / 1.2).

@@ -63,7 +63,7 @@ leave
 saved_head() { od -An -tx1 -N18 DATA/SAVE/01.SVD | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 head_expected="05 00 00 00 52 55 4e 31 00 02 0c 00 00 00 0a 00 01 01"
 
-play first 120
+play first
 expect first MancheTime 0000000a
 expect first MPH 00000001
 expect first GameSkill 00000002
@@ -75,7 +75,7 @@ fi
 [ "$(saved_head)" = "$head_expected" ] || { echo "first: the save begins $(saved_head)"; status=1; }
 cp DATA/SAVE/01.SVD saved.svd
 
-play second 120
+play second
 expect second MancheTime 0000000a
 expect second MPH 00000000
 expect second GameSkill 00000002

@@ -167,7 +167,7 @@ second_shots="second_menu load loaded_round garage_repaired save_AGAIN saved_AGA
 # bytes FILE OFFSET COUNT: the bytes in hexadecimal, one blank apart.
 bytes() { od -An -tx1 -v -j"$2" -N"$3" "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
-play first 540 KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
+play first KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
 # The scenes after the start-up movies and the main menu: the player, round,
 # practice, garage, the practice again, its results, qualifying, its
 # results, the grid, moto 1, its results, the points, moto 2, its results,
@@ -234,7 +234,7 @@ fi
 # The engine at a half: 0.5 as a little-endian f32.
 printf '\000\000\000\077' | dd of=DATA/SAVE/01.SVD bs=1 seek=$((money_at + 2)) conv=notrunc 2>/dev/null
 
-play second 540 KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
+play second KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
 # The load screen, the second round's screen, the garage and back, the save
 # screen and back, the second round's practice on its own course, its
 # results, the main menu, the credits.

@@ -15,11 +15,13 @@ run() {
   name=$1; folder=$2
   cd "$folder"
   set +e
-  KELVARRO_CONFIG="$folder/registry.txt" timeout 60 "$game" > out.txt 2>&1
+  KELVARRO_CONFIG="$folder/registry.txt" timeout 600 "$game" > out.txt 2>&1
   code=$?
   set -e
   cat out.txt
-  if [ "$code" -eq 0 ] || [ "$code" -eq 124 ]; then echo "$name: exit status $code"; status=1; fi
+  # The limit only ends a start that hangs.
+  if [ "$code" -eq 124 ]; then echo "$name: stopped by its time limit of 600 s"; status=1
+  elif [ "$code" -eq 0 ]; then echo "$name: exit status $code"; status=1; fi
 }
 
 # expect NAME FOLDER TEXT: out.txt of FOLDER holds the line TEXT.

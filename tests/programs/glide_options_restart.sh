@@ -30,9 +30,11 @@ status=0
 
 run() {
   set +e
-  KELVARRO_CONFIG="$work/registry.txt" KELVARRO_CD="$work/CD/KELVARRO.CUE" timeout 120 "$game" > out.txt 2>&1
+  KELVARRO_CONFIG="$work/registry.txt" KELVARRO_CD="$work/CD/KELVARRO.CUE" timeout 600 "$game" > out.txt 2>&1
   code=$?
   set -e
+  # The limit only ends a run that hangs.
+  [ "$code" -ne 124 ] || { cat out.txt; echo "$1: stopped by its time limit of 600 s"; status=1; return; }
   [ "$code" -eq 1 ] || { cat out.txt; echo "$1: exit status $code"; status=1; }
 }
 

@@ -21,11 +21,11 @@ registry "$work/registry.txt" 1 $RACE_SETTINGS
 cd "$work"
 
 # The race loads behind its loading screen and plays its intro, which
-# Escape skips; the pause waits for the start's countdown. After the player
-# retires, the others ride the moto's two minutes and their last lap:
-# MOTO_END frames outlast it. A chooser turns its page in under half a
-# second.
-RACE_LOAD=120; RACING=900; MOTO_END=14000; TURN=40
+# Escape skips; the pause waits for the start's countdown. The player's
+# retirement ends the moto at once: its action replay shows what was ridden
+# and the results have faded in some 850 frames after the click, within
+# MOTO_END. A chooser turns its page in under half a second.
+RACE_LOAD=120; RACING=900; MOTO_END=1200; TURN=40
 # The main menu's quick race; the player screen's OK; the quick race's next
 # course, weather buttons and race; the pause dialog's first button
 # (retire); the moto results' way out.
@@ -53,7 +53,7 @@ say shot menu.png
 leave
 
 status=0
-play quick 900 KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
+play quick KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
 
 # The scenes entered, in order: the movie (27), the menu (0), the player
 # screen (1), the quick race's event screen (21), the race on the second

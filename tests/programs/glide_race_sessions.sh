@@ -55,16 +55,13 @@ session() {
 }
 
 # The sessions: name, the race type's button centre, the frames from the
-# pause dialog's choice to the results (the fade-out of a session; the
-# others' two minutes and last lap in a moto).
-# The last number is the run's bound in seconds: the script counts frames,
-# and a sanitized game on a busy machine may present a fraction of its 60 a
-# second, so the moto's wait of 14000 frames can take far longer than its
-# four minutes at the full rate.
-for line in "practice 180 150 600" "qualifying 240 150 600" "moto 300 14000 1500"; do
+# pause dialog's choice to the results (the fade-out of a session; in a
+# moto, which the player's retirement ends at once, its action replay as
+# well: some 850 frames).
+for line in "practice 180 150" "qualifying 240 150" "moto 300 1200"; do
   set -- $line
   session "$1" "$2" "$3"
-  play "$1" "$4"
+  play "$1"
   # The game exits with 0 after a race that could not start as well: the
   # pictures of the pause and of the results show that it ran.
   shots "$1" "$1_paused" "$1_results"

@@ -26,16 +26,17 @@ pid=$!
 i=0
 while ! grep -q '"NoDriveTypeAutoRun"=hex:ff,00,00,00' registry.txt; do
   i=$((i + 1))
-  if [ $i -gt 600 ] || ! kill -0 $pid 2>/dev/null; then
-    cat out.txt; echo "the game did not start"; kill -KILL $pid 2>/dev/null; exit 1
+  if [ $i -gt 6000 ] || ! kill -0 $pid 2>/dev/null; then
+    cat out.txt; [ $i -gt 6000 ] && echo "the time limit of 600 s for the start"
+    echo "the game did not start"; kill -KILL $pid 2>/dev/null; exit 1
   fi
   sleep 0.1
 done
 sleep 2
 if ! kill -0 $pid 2>/dev/null; then cat out.txt; echo "the game ended by itself"; exit 1; fi
 kill -TERM $pid
-# An orderly exit is quick; a hang is killed after 30 s.
-( sleep 30; kill -KILL $pid 2>/dev/null ) > /dev/null 2>&1 &
+# An orderly exit is quick; a hang is killed after 120 s (its time limit).
+( sleep 120; kill -KILL $pid 2>/dev/null ) > /dev/null 2>&1 &
 watchdog=$!
 set +e
 wait $pid

@@ -77,7 +77,7 @@ click $BACK $NEW_SCENE
 leave quit credits
 
 status=0
-play flow 540 KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
+play flow KELVARRO_FRAME_CLOCK=1 KELVARRO_DEBUG_OUTPUT=1
 
 # The scenes entered, in order: the movie (27), the menu (0), and per course
 # the player screen (1), the event screen (4), the course's race, the

@@ -7,17 +7,21 @@ add_executable(race_check network/race_check/race_check.cpp)
 add_executable(hostile_peer network/hostile/hostile_peer.cpp sanitizer_defaults.cpp)
 target_link_libraries(hostile_peer PRIVATE kelv_network kelv_frontend kelv_race kelv_riders kelv_ui kelv_world kelv_render_glide kelv_engine kelv_platform)
 
-# Each runs alone: the send rates and the remote rider's lag it checks are
-# the game's at its own frame rate, which a machine busy with other tests
-# does not give. The bound is for sanitized games at a sixth of their frame
-# rate.
+# One network race at a time: each is several games on the loopback, and
+# its checks (send rates, the remote rider's lag) hold at any frame rate the
+# machine gives, so the other tests may run beside it. The races play the
+# Release games, but for the hostile race, whose games (and the flooding
+# machine) are the sanitized ones: what arrives from the network is the
+# input most worth the sanitizers. The time limits only end a hang: they
+# wait by the host's race clock and capture files.
 foreach(script net_race_two net_race_loss net_race_gone net_race_migrate net_race_hostile)
+  set(game ${KELV_PLAY_GLIDE})
+  if(script STREQUAL net_race_hostile)
+    set(game $<TARGET_FILE:kelvarro_glide>)
+  endif()
   add_test(NAME kelvarro_glide_${script}
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/programs/${script}.sh $<TARGET_FILE:kelvarro_glide> $<TARGET_FILE:kelvdata>
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/programs/${script}.sh ${game} $<TARGET_FILE:kelvdata>
             $<TARGET_FILE:race_check> ${CMAKE_CURRENT_BINARY_DIR}/kelvarro_glide_${script} $<TARGET_FILE:hostile_peer>)
-  set_tests_properties(kelvarro_glide_${script} PROPERTIES ENVIRONMENT "${KELV_PROGRAM_TEST_ENV}" TIMEOUT 900 RUN_SERIAL TRUE)
+  set_tests_properties(kelvarro_glide_${script} PROPERTIES ENVIRONMENT "${KELV_PROGRAM_TEST_ENV}" TIMEOUT 3600
+    RESOURCE_LOCK network_race)
 endforeach()
-# These two ride over a minute at the full frame rate before their riders
-# are put out, and the input script counts frames: at a sixth of the frame
-# rate that minute takes six.
-set_tests_properties(kelvarro_glide_net_race_two kelvarro_glide_net_race_migrate PROPERTIES TIMEOUT 1500)

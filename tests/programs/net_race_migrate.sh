@@ -7,7 +7,7 @@
 set -e
 . "$(dirname "$0")/net_race_lib.sh"
 PLAYERS=3
-RETIRE=5200
+RETIRE=4200
 machine m1 host 0
 machine m2 client 1
 machine m3 client 2

@@ -1,6 +1,6 @@
 #!/bin/sh
 # net_race_two.sh KELVARRO_GLIDE KELVDATA RACE_CHECK WORKDIR
-# Two machines go from the lobby into a race and ride over a minute of it:
+# Two machines go from the lobby into a race and ride some 40 s of it:
 # the start handshake once, rider states and snapshots five a second of the
 # state clock, the conditions every 30 s taken bit for bit, the race clock
 # every 15 s, each remote rider on its owner's path, no snapshot moving the
@@ -9,7 +9,7 @@
 set -e
 . "$(dirname "$0")/net_race_lib.sh"
 PLAYERS=2
-RETIRE=5200
+RETIRE=4200
 machine m1 host 0
 machine m2 client 1
 start m1

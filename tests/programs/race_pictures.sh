@@ -70,7 +70,7 @@ ride() {
   game=$2; race=$3; version=$4; shift 4
   registry "$dir/registry.txt" "$version" $RACE_SETTINGS "$@"
   cd "$dir"
-  play "$race" 600 KELVARRO_FRAME_CLOCK=1
+  play "$race" KELVARRO_FRAME_CLOCK=1
   cd "$work"
 }
 

@@ -71,19 +71,29 @@ leave() {
   key RETURN 1
 }
 
-# play RUN SECONDS [NAME=VALUE...]: the game plays the script RUN.txt in the
-# current folder, on the data set and the configuration (registry.txt) there,
-# with the environment given, within SECONDS; its output and debugger output
-# are in RUN.out. An exit status other than 0 is reported with the end of the
-# output and sets status to 1.
+# play RUN [NAME=VALUE...]: the game plays the script RUN.txt in the current
+# folder, on the data set and the configuration (registry.txt) there, with
+# the environment given; its output and debugger output are in RUN.out. An
+# exit status other than 0 is reported with the end of the output and sets
+# status to 1.
+# The script counts frames, so a slow or busy machine only makes the run
+# longer: the time limit is there to end a game that hangs, and allows a
+# minute to start plus a quarter of a second for each of the script's
+# frames (a game going at 4 frames a second, a fifteenth of its own pace).
 play() {
-  run=$1; seconds=$2; shift 2
+  run=$1; shift
+  last=$(awk '$1 ~ /^[0-9]+$/ { n = $1 } END { print n + 0 }' "$run.txt")
+  seconds=$((60 + last / 4))
   code=0
   env KELVARRO_CONFIG="$PWD/registry.txt" KELVARRO_CD="$PWD/CD/KELVARRO.CUE" KELVARRO_SCRIPT="$PWD/$run.txt" "$@" \
     timeout "$seconds" "$game" > "$run.out" 2>&1 || code=$?
   if [ "$code" -ne 0 ]; then
     grep -v '^Fallita getheight' "$run.out" | tail -n 100
-    echo "$run: exit status $code"
+    if [ "$code" -eq 124 ]; then
+      echo "$run: stopped by its time limit of $seconds s for $last frames (the game hung, or ran under 4 frames a second)"
+    else
+      echo "$run: exit status $code"
+    fi
     status=1
   fi
 }
@@ -137,8 +147,9 @@ reaches_menu() {
   i=0
   while [ ! -s "$name.png" ]; do
     i=$((i + 1))
-    if [ $i -gt 1200 ] || ! kill -0 $pid 2>/dev/null; then
-      cat "$name.out"; echo "$name: no main menu"; kill -KILL $pid 2>/dev/null; exit 1
+    if [ $i -gt 6000 ] || ! kill -0 $pid 2>/dev/null; then
+      cat "$name.out"; [ $i -gt 6000 ] && echo "$name: the time limit of 600 s for the main menu"
+      echo "$name: no main menu"; kill -KILL $pid 2>/dev/null; exit 1
     fi
     sleep 0.1
   done

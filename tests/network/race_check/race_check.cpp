@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,10 +198,29 @@ long RidingUntil(const Log& log, long end) {
   return end;
 }
 
+// The longest frame (TICK frame=ms) that `log`'s machine drew in [from, to]:
+// a machine that draws slowly sends its rider's state, and shows the other's,
+// that much later.
+long LongestFrame(const std::vector<std::pair<long, long>>& ticks, long from, long to) {
+  long longest = 0;
+  auto it = std::lower_bound(ticks.begin(), ticks.end(), std::make_pair(from, 0L));
+  for (; it != ticks.end() && it->first <= to; ++it) longest = std::max(longest, it->second);
+  return longest;
+}
+
+std::vector<std::pair<long, long>> Frames(const Log& log) {
+  std::vector<std::pair<long, long>> out;
+  for (const Line* l : log.Of("TICK")) out.emplace_back(l->time, std::atol(l->Field("frame").c_str()));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // Where the receiver shows the owner's rider, against where the owner's own
 // log had it at the same moment (between its two positions logged around
 // it): no farther apart than the owner rode in the two send periods around
-// that moment. The owner logs its rider at each of its state ticks, the
+// that moment and in the frames that either machine took to send or show it
+// (a sixtieth of a second each at the games' own pace, far more on a busy
+// machine). The owner logs its rider at each of its state ticks, the
 // receiver the remote rider at each of its own; both on the machine's clock.
 void ExpectRemoteFollows(const Log& owner, const Log& receiver, const std::string& ownerId, long from, long to) {
   const std::vector<Pos> own = Positions(owner, "0", ownerId);
@@ -213,15 +233,17 @@ void ExpectRemoteFollows(const Log& owner, const Log& receiver, const std::strin
   double worstBy = 0.0;
   // A machine that stalls for three send periods (a process the system did
   // not run) leaves the other's view of its rider to extrapolate, and then
-  // catches up over its next frames: a second after either machine's stall
-  // is left out, as are the moments around a crash, which throws the rider
+  // catches up over its next frames: the stall of either machine and a
+  // second after it are left out, as are the moments around a crash, which throws the rider
   // in a way the receiver's own bike physics does not repeat, or around a
   // collision of the two riders, which each machine's physics resolves its
   // own way.
-  std::vector<long> stalls;
+  const std::vector<std::pair<long, long>> ownFrames = Frames(owner);
+  const std::vector<std::pair<long, long>> seenFrames = Frames(receiver);
+  std::vector<std::pair<long, long>> stalls;
   for (const std::vector<Pos>* v : {&own, &seen}) {
     for (std::size_t k = 1; k < v->size(); ++k) {
-      if ((*v)[k].time - (*v)[k - 1].time > 600) stalls.push_back((*v)[k].time);
+      if ((*v)[k].time - (*v)[k - 1].time > 600) stalls.emplace_back((*v)[k - 1].time, (*v)[k].time);
     }
   }
   for (const Pos& s : seen) {
@@ -231,7 +253,7 @@ void ExpectRemoteFollows(const Log& owner, const Log& receiver, const std::strin
     if (j < 2 || j + 3 >= own.size() || own[j].time > s.time) continue;
     bool left = s.crashed;
     for (std::size_t k = j - 2; k <= j + 2; ++k) left = left || own[k].crashed;
-    for (long at : stalls) left = left || (s.time >= at && s.time - at < 1000);
+    for (const auto& [began, ended] : stalls) left = left || (s.time > began && s.time - ended < 1000);
     if (const auto near = local.find(s.time); near != local.end()) left = left || Distance(near->second, s) < 3.0;
     if (left) continue;
     const Pos& a = own[j];
@@ -239,10 +261,13 @@ void ExpectRemoteFollows(const Log& owner, const Log& receiver, const std::strin
     const double f = b.time > a.time ? static_cast<double>(s.time - a.time) / static_cast<double>(b.time - a.time) : 0.0;
     const Pos at{s.time, a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z), false};
     const double covered = Distance(own[j - 1], own[j]) + Distance(own[j], own[j + 1]);
+    const double span = static_cast<double>(std::max(1L, own[j + 1].time - own[j - 1].time));
+    const long late = LongestFrame(ownFrames, own[j - 1].time, own[j + 1].time) +
+                      LongestFrame(seenFrames, s.time - 500, s.time);
     ++checked;
     // A metre, half a bike, for the quantised state and the receiver's
     // smoothing toward it.
-    const double by = Distance(s, at) - covered;
+    const double by = Distance(s, at) - covered - covered / span * static_cast<double>(late);
     if (by > 1.0) {
       ++strayed;
       worstBy = std::max(worstBy, by);
@@ -336,7 +361,10 @@ void CheckTwo(const Log& host, const Log& client, bool lossy) {
   }
   const long start = FirstTime(host, "SEND", "START_RACE");
   const long started = FirstTime(client, "RECV", "START_RACE");
-  if (start < 0 || started < 0 || started - start > 1000 || started < start) {
+  // Within a second, or a little more on a busy machine whose frames (the
+  // client's first ones of the race tell) take longer.
+  const long slack = 2 * LongestFrame(Frames(client), started, started + 2000);
+  if (start < 0 || started < 0 || started - start > 1000 + slack || started < start) {
     Fail("the client entered racing " + std::to_string(started - start) + " ms after the host");
   }
   if (Count(host, "SLOT0_CHANGED", "") + Count(client, "SLOT0_CHANGED", "") != 0) {

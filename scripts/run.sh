@@ -7,6 +7,8 @@
 # KELVARRO_SCREENSHOT=file.png for a picture of the first presented frame
 # (KELVARRO_SCREENSHOT_FRAME=n for the n-th one, the main menu from about 60),
 # KELVARRO_CD=disc.cue for another disc image than the data set's.
+# KELV_JOBS=n limits the compilers run at once (the default: one for each
+# processor).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_KIND=${1:-glide}
@@ -16,6 +18,7 @@ case "$BUILD_KIND" in
 esac
 ./scripts/deps.sh
 BUILD=${KELV_RUN_BUILD:-build-run}
+export CMAKE_BUILD_PARALLEL_LEVEL="${KELV_JOBS:-$(nproc)}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELV_SANITIZE=OFF -DKELV_FUZZ=OFF \
   -DKELV_TESTS=OFF -DKELV_BENCH=OFF
 cmake --build "$BUILD" --target kelvarro_glide kelvarro_dx kelvsetup kelvdata

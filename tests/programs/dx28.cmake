@@ -18,10 +18,10 @@ add_test(NAME kelvarro_race_pictures
 set_tests_properties(kelvarro_race_pictures PROPERTIES ENVIRONMENT "${KELV_PROGRAM_TEST_ENV}" TIMEOUT 3600)
 # A kelvarro_glide host and a kelvarro_dx client (the Release games) race
 # each other over the loopback, checked from their capture files by
-# race_check, one network race at a time.
+# race_check.
 add_test(NAME kelvarro_dx_net_race_cross
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/programs/net_race_cross.sh ${KELV_PLAY_GLIDE}
           ${KELV_PLAY_DX} $<TARGET_FILE:kelvdata> $<TARGET_FILE:race_check>
           ${CMAKE_CURRENT_BINARY_DIR}/kelvarro_dx_net_race_cross)
 set_tests_properties(kelvarro_dx_net_race_cross PROPERTIES ENVIRONMENT "${KELV_PROGRAM_TEST_ENV}" TIMEOUT 3600
-  RESOURCE_LOCK network_race)
+  PROCESSORS 2)

@@ -74,18 +74,22 @@ TEST_F(CourseDataSetTest, TwentyRidersRaceOnEveryCourse) {
     EXPECT_TRUE(Boxes().empty()) << name;
     scene.previousTimeMs = timeGetTime();
     int frames = 0;
+    // A frame of the race; the board's records of it are of no use here
+    // and would grow by thousands of triangles a frame.
+    auto frame = [&] {
+      platform::AdvanceTime(20);
+      const bool drawn = scene.RenderScene();
+      platform::ClearGlideRecords();
+      return drawn;
+    };
     // The starting frames put the riders on the grid; the intro is
     // skipped as Escape does.
-    for (; frames < 200 && scene.GetState() != RACE_STATE_INTRO; ++frames) {
-      platform::AdvanceTime(20);
-      ASSERT_TRUE(scene.RenderScene()) << name;
-    }
+    for (; frames < 200 && scene.GetState() != RACE_STATE_INTRO; ++frames) ASSERT_TRUE(frame()) << name;
     // A second of the intro: every rider stands on its grid spot, on the
     // track, and none of them rises while it waits there.
     auto run = [&](int n) {
       for (int k = 0; k < n; ++k, ++frames) {
-        platform::AdvanceTime(20);
-        if (!scene.RenderScene()) return false;
+        if (!frame()) return false;
       }
       return true;
     };
@@ -104,15 +108,9 @@ TEST_F(CourseDataSetTest, TwentyRidersRaceOnEveryCourse) {
       EXPECT_NEAR(scene.riders[i]->physics.position.y, start[i].y, 0.05f) << name << " rider " << i << " moved on its grid spot";
     }
     scene.introSkipRequested = true;
-    for (; frames < 3000 && scene.GetState() != RACE_STATE_RACING; ++frames) {
-      platform::AdvanceTime(20);
-      ASSERT_TRUE(scene.RenderScene()) << name;
-    }
+    for (; frames < 3000 && scene.GetState() != RACE_STATE_RACING; ++frames) ASSERT_TRUE(frame()) << name;
     ASSERT_EQ(scene.GetState(), RACE_STATE_RACING) << name;
-    for (int k = 0; k < 500; ++k) {
-      platform::AdvanceTime(20);
-      ASSERT_TRUE(scene.RenderScene()) << name;
-    }
+    for (int k = 0; k < 500; ++k) ASSERT_TRUE(frame()) << name;
     // Riders touch in the pack and some fall at the start (a pile-up at the
     // first bend holds back most of the field); the front of the field is
     // well away, every computer rider still in the race.

@@ -5,21 +5,24 @@
 # standard error what failed, the display mode and the driver, and ends with
 # a non-zero status. Once at start-up (a colour depth of 24 bits, which the
 # driver does not offer), once at a quick race's size of 1280 x 960 (which
-# it does not offer either) after the front end ran at 640 x 480.
+# it does not offer either) after the front end ran at 640 x 480; and a
+# start whose dialog is cancelled ends with the start's own line.
 set -e
 game=$1; kelvdata=$2; work=$3
 . "$(dirname "$0")/script_steps.sh"
 data_set "$work"
 cd "$work"
 status=0
+KELVARRO_DIALOG=
 
 # run NAME: the game with the configuration NAME.txt, the script NAME.script
-# when there is one, no display and no dialog script; a wall-clock limit
+# when there is one, no display and the dialog's answers in $KELVARRO_DIALOG
+# (none: nobody can answer it); a wall-clock limit
 # only against a hang (the runs take seconds). Its output is in NAME.out.
 run() {
   name=$1
   code=0
-  env SDL_VIDEODRIVER=offscreen KELVARRO_DIALOG= KELVARRO_CONFIG="$PWD/$name.txt" \
+  env SDL_VIDEODRIVER=offscreen KELVARRO_DIALOG="$KELVARRO_DIALOG" KELVARRO_CONFIG="$PWD/$name.txt" \
     KELVARRO_CD="$PWD/CD/KELVARRO.CUE" KELVARRO_SCRIPT="$([ -f "$name.script" ] && echo "$PWD/$name.script")" \
     KELVARRO_FRAME_CLOCK=1 timeout 300 "$game" > "$name.out" 2>&1 || code=$?
   cat "$name.out"
@@ -39,6 +42,14 @@ run start
 says start 'Kelvarro: Error: the DirectDraw driver "Primary Display Driver" has no display mode 640 x 480 x 24, and the "Select display driver" dialog cannot be shown without a display.'
 says start "$TAIL"
 if grep -q "3D board" start.out; then echo "start: named the Glide board"; status=1; fi
+
+# The dialog cancelled at start-up: the player's own answer, no box, but
+# the start's own line in the Direct3D game's words.
+registry cancel.txt 0
+KELVARRO_DIALOG=cancel
+run cancel
+KELVARRO_DIALOG=
+says cancel "Kelvarro: cannot start in $(pwd -P): the display cannot be opened through DirectDraw"
 
 # The main menu's quick race, the player screen's OK, the event's race.
 registry race.txt 0 DDDriver=00000000 3DDevice=00000001 GameBPP=00000010 MancheTime=00000002 \

@@ -176,7 +176,10 @@ bool App::CreateMainWindow() {
 
 bool App::InitDevices() {
   BeginStartupStep();
-  if (!g_Renderer.Open()) return StartupStepFailed("the 3D board cannot be opened");
+  if (!g_Renderer.Open()) {
+    return StartupStepFailed(g_RenderBuild == RENDER_BUILD_DIRECT3D ? "the display cannot be opened through DirectDraw"
+                                                                    : "the 3D board cannot be opened");
+  }
   BeginStartupStep();
   if (!InitInputDevices()) return StartupStepFailed("the input devices failed: no keyboard or joystick could be opened");
   // The cursor is a convenience: without it the game goes on.

@@ -273,15 +273,18 @@ std::uint8_t TransformPart(const PartTransform& c, const Vector3* positions, int
   return allCodes;
 }
 
-// The colour of a corner: alpha 255, and with light each channel scaled by
-// its position's factor.
+// The colour of a corner, with light each channel scaled by its position's
+// factor. `alpha` is ORed into the alpha byte: 0xFF000000 in the Glide build,
+// which blends by colour and draws every corner at alpha 255; 0 in the
+// Direct3D build, which keeps the corner's own alpha and blends the shadows
+// and tyre marks by it.
 template <bool Lit>
-inline std::uint32_t CornerColour(std::uint32_t colour, const GeometryPipeline::LightFactors* f) {
+inline std::uint32_t CornerColour(std::uint32_t colour, std::uint32_t alpha, const GeometryPipeline::LightFactors* f) {
   if constexpr (!Lit) {
-    return colour | 0xFF000000u;
+    return colour | alpha;
   } else {
-    return 0xFF000000u | ((Channel(colour, 16) * f->red) >> 8) << 16 | ((Channel(colour, 8) * f->green) >> 8) << 8 |
-           ((Channel(colour, 0) * f->blue) >> 8);
+    return ((colour & 0xFF000000u) | alpha) | ((Channel(colour, 16) * f->red) >> 8) << 16 |
+           ((Channel(colour, 8) * f->green) >> 8) << 8 | ((Channel(colour, 0) * f->blue) >> 8);
   }
 }
 
@@ -375,12 +378,13 @@ void GeometryPipeline::EmitTriangles(const VertexAttribute* attributes, const st
   const std::uint8_t* const codes = codes_;
   ScreenVertex* const out = output;
   const bool direct3D = g_RenderBuild == RENDER_BUILD_DIRECT3D;
+  const std::uint32_t alpha = direct3D ? 0u : 0xFF000000u;
   int count = outCount_;
   // The screen vertex of corner k (position i) with its colour and texture coordinates.
   const auto cornerVertex = [&](ScreenVertex* v, int k, std::uint16_t i) {
     const VertexAttribute& a = attributes[k];
     *v = t[i];
-    v->colour = CornerColour<Lit>(a.colour, &factors[i]);
+    v->colour = CornerColour<Lit>(a.colour, alpha, &factors[i]);
     // Glide interpolates s and t divided by w; Direct3D takes u and v as they are.
     v->s = direct3D ? a.u : a.u * v->q;
     v->t = direct3D ? a.v : a.v * v->q;

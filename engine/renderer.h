@@ -212,6 +212,16 @@ class Renderer {
 
   void GetStatistics(RendererStatistics* out);
   void ResetStatistics();
+  // The statistics line's display format: the colour depth in bits of the
+  // display mode in use, and whether the device's colour model is
+  // monochrome.
+  std::uint32_t ColourDepth();
+  bool MonochromeDevice();
+
+  // The out-of-memory box of a failed allocation while drawing data is
+  // built, in this build's own form (the caller then asks the program to
+  // close).
+  void ShowOutOfMemoryBox();
 
   // A renderer that holds the screen exclusively with a window of its own
   // (Glide) closes it while the program is in the background and around

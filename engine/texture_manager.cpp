@@ -45,10 +45,15 @@ bool SamePath(const char* a, const char* b) {
 
 }  // namespace
 
-std::uint8_t TextureLimitForName(const char* name, std::uint8_t callerLimit) {
+int NamedTextureGroup(const char* name) {
   for (int i = 0; i < static_cast<int>(sizeof NAMED_GROUPS / sizeof NAMED_GROUPS[0]); ++i) {
-    if (SamePath(name, NAMED_GROUPS[i])) return g_TextureSizeClasses[SIZE_CLASS_FIRST_UI + i];
+    if (SamePath(name, NAMED_GROUPS[i])) return SIZE_CLASS_FIRST_UI + i;
   }
+  return -1;
+}
+
+std::uint8_t TextureLimitForName(const char* name, std::uint8_t callerLimit) {
+  if (const int named = NamedTextureGroup(name); named >= 0) return g_TextureSizeClasses[named];
   // Land pieces: "LND" and the piece number. Only the eight pieces a track
   // has own an entry; any other number keeps the caller's limit.
   for (const char* p = std::strstr(name, "LND"); p; p = std::strstr(p + 1, "LND")) {

@@ -54,6 +54,8 @@ constexpr int SIZE_CLASS_FIRST_UI = 34;  // the named user-interface textures, 3
 // user-interface texture or of a land piece ("LND" and its number), else
 // `callerLimit`.
 std::uint8_t TextureLimitForName(const char* name, std::uint8_t callerLimit);
+// The table entry of a named user-interface texture (34..44), or -1.
+int NamedTextureGroup(const char* name);
 
 // A texture in the board's layout: the long side's level of detail (log2, no
 // mipmaps), the aspect (log2 of width/height, negative when taller than

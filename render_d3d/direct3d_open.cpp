@@ -1,5 +1,8 @@
 // Renderer of kelvarro_dx: choosing the hardware, Open and Close.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/camera.h"
 #include "engine/display.h"
@@ -47,6 +50,51 @@ DWORD RenderDepthFlag(std::uint32_t bits) {
 bool DeviceRendersAt(const Direct3DDeviceInfo& d, std::uint32_t bits) {
   const DWORD flag = RenderDepthFlag(bits);
   return flag == 0 || (d.desc.dwDeviceRenderBitDepth & flag) != 0;
+}
+
+void Report(const std::string& text) { ShowMessageBox(text.c_str(), MESSAGE_BOX_CAPTION, MESSAGE_BOX_ERROR); }
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Why the registry's display choice cannot be used, step by step as
+// ChooseFromRegistry tests it.
+std::string RegistryChoiceFailure() {
+  DWORD driverIndex = 0, deviceIndex = 0, bits = 0;
+  if (!ReadRegistryDword("DDDriver", &driverIndex)) return "no DirectDraw driver is chosen";
+  if (driverIndex >= g_DisplayDriverCount) {
+    return Format("there is no DirectDraw driver %lu (%lu found)", static_cast<unsigned long>(driverIndex),
+                  static_cast<unsigned long>(g_DisplayDriverCount));
+  }
+  const DisplayDriverInfo& driver = g_DisplayDrivers[driverIndex];
+  if (!ReadRegistryDword("3DDevice", &deviceIndex))
+    return Format("no Direct3D device is chosen for the DirectDraw driver \"%s\"", driver.description);
+  if (deviceIndex >= driver.deviceCount) {
+    return Format("the DirectDraw driver \"%s\" has no Direct3D device %lu", driver.description,
+                  static_cast<unsigned long>(deviceIndex));
+  }
+  const Direct3DDeviceInfo& device = driver.devices[deviceIndex];
+  if (!device.usable)
+    return Format("the Direct3D device \"%s\" has no perspective-correct texturing", device.description);
+  const unsigned long width = g_ScreenWidth, height = g_ScreenHeight;
+  if (!ReadRegistryDword("GameBPP", &bits) || bits == 8)
+    return Format("the colour depth chosen for the display mode %lu x %lu is missing or 8 bits", width, height);
+  for (std::uint32_t i = 0; i < driver.modeCount && i < MAX_DISPLAY_MODES; ++i) {
+    const DisplayModeInfo& m = driver.modes[i];
+    if (m.width == g_ScreenWidth && m.height == g_ScreenHeight && m.bitsPerPixel == bits) {
+      return Format("the Direct3D device \"%s\" cannot draw in the display mode %lu x %lu x %lu", device.description,
+                    width, height, static_cast<unsigned long>(bits));
+    }
+  }
+  return Format("the DirectDraw driver \"%s\" has no display mode %lu x %lu x %lu", driver.description, width,
+                height, static_cast<unsigned long>(bits));
 }
 
 template <typename T>
@@ -207,6 +255,13 @@ bool Renderer::Open() {
   if (!Direct3DRenderer::ChooseFromRegistry()) {
     const std::intptr_t answer = DialogBoxParamA(nullptr, DRIVER_DIALOG_RESOURCE, g_MainWindow,
                                                  Direct3DRenderer::SelectDriverDialogProc, 0);
+    // Without a display nobody can choose: say what the registry's choice
+    // lacks. Cancel was the player's own answer and needs no box.
+    if (answer == -1) {
+      Report("Error: " + RegistryChoiceFailure() +
+             ", and the \"Select display driver\" dialog cannot be shown without a display.\n"
+             "Please use setup program to select the display driver, 3D device and resolution.");
+    }
     if (answer != 1) return false;
   }
   // Indices from the dialog or the registry are checked before any table read.
@@ -227,8 +282,13 @@ bool Renderer::Open() {
     return false;
   const HRESULT level = dd->SetCooperativeLevel(g_MainWindow, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE |
                                                                   DDSCL_FPUSETUP);
-  if (level != DD_OK && level != DDERR_EXCLUSIVEMODEALREADYSET) return false;
-  if (dd->SetDisplayMode(mode.width, mode.height, mode.bitsPerPixel, 0, 0) != DD_OK) return false;
+  if ((level != DD_OK && level != DDERR_EXCLUSIVEMODEALREADYSET) ||
+      dd->SetDisplayMode(mode.width, mode.height, mode.bitsPerPixel, 0, 0) != DD_OK) {
+    Report(Format("Error: unable to set the full screen display mode %s on the DirectDraw driver \"%s\".\n"
+                  "Please check you have the latest version of your display driver.",
+                  mode.label, driver.description));
+    return false;
+  }
   if (!Direct3DRenderer::CreateSurfaces() || !Direct3DRenderer::CreateZBuffer() ||
       !Direct3DRenderer::CreateDevice() || !Direct3DRenderer::CreateViewport())
     return false;

@@ -290,6 +290,21 @@ void Renderer::GetStatistics(RendererStatistics* out) {
   *out = statistics;
 }
 
+std::uint32_t Renderer::ColourDepth() {
+  if (g_ChosenDriver >= g_DisplayDriverCount) return 0;
+  const DisplayDriverInfo& driver = g_DisplayDrivers[g_ChosenDriver];
+  return g_ChosenMode < driver.modeCount ? driver.modes[g_ChosenMode].bitsPerPixel : 0;
+}
+
+bool Renderer::MonochromeDevice() {
+  if (g_ChosenDriver >= g_DisplayDriverCount) return false;
+  const DisplayDriverInfo& driver = g_DisplayDrivers[g_ChosenDriver];
+  return g_ChosenDevice < driver.deviceCount && driver.devices[g_ChosenDevice].desc.dcmColorModel == D3DCOLOR_MONO;
+}
+
+// Named by its DirectDraw result, as the frame's own failures are.
+void Renderer::ShowOutOfMemoryBox() { ShowDirectDrawError(DDERR_OUTOFMEMORY); }
+
 void Renderer::ResetStatistics() {
   statistics = {};
   g_GeometryPipeline.positionsTransformed = 0;

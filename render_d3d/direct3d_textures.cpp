@@ -24,6 +24,22 @@ void Report(const char* text) { ShowMessageBox(text, MESSAGE_BOX_CAPTION, MESSAG
 
 bool ValidSlot(TextureSlot slot) { return slot < TEXTURE_SLOT_COUNT; }
 
+// The limit of a texture by its (upper-case) name: a named user-interface
+// texture's entry; else, for a name holding "LND", entry n + 1 by the number
+// n that follows its first "LND" (0 when no digit follows); else the
+// caller's. A number past the table names no entry and keeps the caller's.
+std::uint8_t GroupLimit(const char* name, std::uint8_t callerLimit) {
+  if (const int named = NamedTextureGroup(name); named >= 0) return g_TextureSizeClasses[named];
+  const char* land = std::strstr(name, "LND");
+  if (!land) return callerLimit;
+  int n = 0;
+  for (const char* d = land + 3; *d >= '0' && *d <= '9'; ++d) {
+    n = n * 10 + (*d - '0');
+    if (n >= TEXTURE_SIZE_CLASS_COUNT) return callerLimit;
+  }
+  return n + 1 < TEXTURE_SIZE_CLASS_COUNT ? g_TextureSizeClasses[n + 1] : callerLimit;
+}
+
 void UpperCase(char* s) {
   for (; *s; ++s)
     if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
@@ -210,7 +226,7 @@ TextureManager::TextureManager() {
 
 bool TextureManager::Load(char* fileName, TextureSlot* slotOut, std::uint8_t callerLimit) {
   UpperCase(fileName);
-  const std::uint8_t limit = TextureLimitForName(fileName, callerLimit);
+  const std::uint8_t limit = GroupLimit(fileName, callerLimit);
   if (std::strcmp(fileName, "NULL") == 0) {
     *slotOut = 0;
     return true;

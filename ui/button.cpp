@@ -15,7 +15,8 @@
 #include "ui/widget_io.h"
 
 using ui_internal::ReportError;
-using ui_internal::SnapToSixteenth;
+using ui_internal::SetFlatDepth;
+using ui_internal::SnapForBuild;
 
 namespace {
 
@@ -179,12 +180,12 @@ bool Button::BuildQuad() {
   for (int i = 0; i < 6; ++i) {
     ScreenVertex& v = vertices[i];
     std::memset(&v, 0, sizeof v);
-    v.x = SnapToSixteenth(cx[i]);
-    v.y = SnapToSixteenth(cy[i]);
-    std::memcpy(&v.unused0, &z, sizeof z);
+    v.x = SnapForBuild(cx[i]);
+    v.y = SnapForBuild(cy[i]);
     v.colour = colour;
-    v.z = 65535.0f;
-    v.q = 1.0f;
+    // At the button's z under Direct3D, so that a button drawn after the
+    // front end's 3D objects is not hidden behind them.
+    SetFlatDepth(&v, z);
     v.s = cu[i] * s;
     v.t = cv[i] * t;
   }

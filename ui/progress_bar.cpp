@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/app.h"
 #include "engine/archive.h"
 #include "engine/data_reader.h"
 #include "engine/display.h"
@@ -12,12 +13,20 @@
 #include "ui/widget_io.h"
 
 using ui_internal::ReportError;
-using ui_internal::SnapToSixteenth;
+using ui_internal::SetFlatDepth;
+using ui_internal::SnapForBuild;
 
 namespace {
 
 // The 3D bar's matrix when animated, shared by all bars: one is drawn at a time.
 Matrix4 g_BarMatrix;
+
+// A bar's buffers cannot be had: the build's out-of-memory box, then the
+// program closes.
+void ReportOutOfMemory() {
+  g_Renderer.ShowOutOfMemoryBox();
+  g_App.RequestClose();
+}
 
 }  // namespace
 
@@ -105,7 +114,7 @@ void ProgressBar::UpdateVertices() {
     if (!screenVertices) {
       screenVertices.reset(new (std::nothrow) ScreenVertex[6]);
       if (!screenVertices) {
-        ui_internal::ReportOutOfMemory();
+        ReportOutOfMemory();
         return;
       }
     }
@@ -127,11 +136,10 @@ void ProgressBar::UpdateVertices() {
     for (int i = 0; i < 6; ++i) {
       ScreenVertex& vertex = screenVertices[i];
       std::memset(&vertex, 0, sizeof vertex);
-      vertex.x = SnapToSixteenth(cx[i]);
-      vertex.y = SnapToSixteenth(cy[i]);
+      vertex.x = SnapForBuild(cx[i]);
+      vertex.y = SnapForBuild(cy[i]);
       vertex.colour = colour;
-      vertex.z = 65535.0f;
-      vertex.q = 1.0f;
+      SetFlatDepth(&vertex, z);
       vertex.s = cu[i] * s;
       vertex.t = cv[i] * t;
     }
@@ -145,7 +153,7 @@ void ProgressBar::UpdateVertices() {
       positions.reset();
       attributes.reset();
       indices.reset();
-      ui_internal::ReportOutOfMemory();
+      ReportOutOfMemory();
       return;
     }
   }

@@ -514,6 +514,15 @@ void Renderer::GetStatistics(RendererStatistics* out) {
   *out = statistics;
 }
 
+// The board draws in 16-bit colour.
+std::uint32_t Renderer::ColourDepth() { return 16; }
+bool Renderer::MonochromeDevice() { return false; }
+
+void Renderer::ShowOutOfMemoryBox() {
+  ShowMessageBox("Error: not enough memory.\nAborting program execution.", MESSAGE_BOX_CAPTION,
+                 MESSAGE_BOX_OUT_OF_MEMORY);
+}
+
 void Renderer::ResetStatistics() {
   statistics = {};
   g_GeometryPipeline.positionsTransformed = 0;

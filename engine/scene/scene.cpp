@@ -207,7 +207,8 @@ bool Scene::CollectStats() {
 
 bool Scene::DrawStats() {
   std::snprintf(statsLine2_, sizeof statsLine2_, "%dX%dX%d  %s", static_cast<int>(g_ScreenWidth),
-                static_cast<int>(g_ScreenHeight), 16, "RGB");
+                static_cast<int>(g_ScreenHeight), static_cast<int>(g_Renderer.ColourDepth()),
+                g_Renderer.MonochromeDevice() ? "MONO" : "RGB");
 
   char fps[32] = "";
   char trianglesOut[32] = "";

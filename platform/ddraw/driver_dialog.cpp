@@ -10,6 +10,7 @@ HWND const kDialogHandle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x
 platform::DialogModel* g_model = nullptr;
 DLGPROC g_procedure = nullptr;
 bool g_scripted = false;
+bool g_withoutDisplay = false;
 std::vector<platform::DialogStep> g_script;
 std::vector<platform::DialogModel> g_states;
 int g_shown = 0;
@@ -59,7 +60,9 @@ std::intptr_t DialogBoxParamA(HINSTANCE, int resource, HWND, DLGPROC procedure, 
   ++g_shown;
   procedure(kDialogHandle, WM_INITDIALOG, 0, parameter);
   bool shown = true;
-  if (g_scripted) {
+  if (g_scripted && g_withoutDisplay) {
+    shown = false;
+  } else if (g_scripted) {
     g_states.clear();
     g_states.push_back(model);
     std::size_t next = 0;
@@ -124,10 +127,12 @@ namespace platform {
 void ScriptDriverDialog(const std::vector<DialogStep>& steps) { g_script = steps; }
 void UseScriptedDialogs(bool on) {
   g_scripted = on;
+  g_withoutDisplay = false;
   g_script.clear();
   g_states.clear();
   g_shown = 0;
 }
+void ScriptDialogsWithoutDisplay(bool on) { g_withoutDisplay = on; }
 const std::vector<DialogModel>& RecordedDialogStates() { return g_states; }
 int ShownDialogCount() { return g_shown; }
 

@@ -67,6 +67,9 @@ struct DialogStep {
 // dialog uses it instead of the screen.
 void ScriptDriverDialog(const std::vector<DialogStep>& steps);
 void UseScriptedDialogs(bool on);
+// While on (and scripted), a dialog cannot be shown, as without a display:
+// DialogBoxParamA answers -1. UseScriptedDialogs turns it off.
+void ScriptDialogsWithoutDisplay(bool on);
 // The model as it stood after each step (the first after WM_INITDIALOG) of
 // the last dialog shown.
 const std::vector<DialogModel>& RecordedDialogStates();

@@ -171,6 +171,12 @@ void Renderer::GetStatistics(RendererStatistics* out) { *out = Devices().statist
 
 void Renderer::ResetStatistics() { Log("Renderer::ResetStatistics"); }
 
+std::uint32_t Renderer::ColourDepth() { return 16; }
+
+bool Renderer::MonochromeDevice() { return false; }
+
+void Renderer::ShowOutOfMemoryBox() { Log("Renderer::ShowOutOfMemoryBox"); }
+
 void Renderer::AssignTextureSizeClasses(std::uint16_t groupsInUse) {
   Log("Renderer::AssignTextureSizeClasses " + std::to_string(groupsInUse));
 }

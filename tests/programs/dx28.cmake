@@ -25,3 +25,9 @@ add_test(NAME kelvarro_dx_net_race_cross
           ${CMAKE_CURRENT_BINARY_DIR}/kelvarro_dx_net_race_cross)
 set_tests_properties(kelvarro_dx_net_race_cross PROPERTIES ENVIRONMENT "${KELV_PROGRAM_TEST_ENV}" TIMEOUT 3600
   PROCESSORS 2)
+# kelvarro_dx without a display, at a display choice it cannot open: at
+# start-up and at a race's size, it names the mode and the driver and fails.
+add_test(NAME kelvarro_dx_display_failure
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/programs/dx_display_failure.sh $<TARGET_FILE:kelvarro_dx>
+          $<TARGET_FILE:kelvdata> ${CMAKE_CURRENT_BINARY_DIR}/kelvarro_dx_display_failure)
+set_tests_properties(kelvarro_dx_display_failure PROPERTIES ENVIRONMENT "${KELV_PROGRAM_TEST_ENV}")

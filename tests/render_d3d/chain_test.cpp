@@ -79,7 +79,9 @@ TEST_F(ChainTest, EachFailingStepShowsItsOwnTextAndFailsOpen) {
       {"no texture format", [](DirectDrawMachine& m) { m.textureFormats.clear(); },
        "Error: Could not enumerate texture formats.Please use setup program to select another device or reinstall "
        "DirectX."},
-      {"display mode refused", [](DirectDrawMachine& m) { m.failSetDisplayMode = true; }, nullptr},
+      {"display mode refused", [](DirectDrawMachine& m) { m.failSetDisplayMode = true; },
+       "Error: unable to set the full screen display mode 640 x 480 x 16 on the DirectDraw driver \"Primary Display "
+       "Driver\".\nPlease check you have the latest version of your display driver."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

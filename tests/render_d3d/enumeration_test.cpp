@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win32/msgbox.h"
 #include "tests/render_d3d/direct3d_fixture.h"
 
 namespace {
@@ -108,6 +109,53 @@ TEST_F(EnumerationTest, RegistryChoiceOpensWithoutTheDialogOnlyWhenEveryValueFit
     if (!c.dialog) EXPECT_EQ(c.mode, g_ChosenMode);
     g_Renderer.Close();
   }
+}
+
+TEST_F(EnumerationTest, WithoutADisplayTheBoxSaysWhatTheRegistryChoiceLacks) {
+  DirectDrawMachine m = platform::DefaultDirectDrawMachine();
+  // A third device without perspective-correct texturing, a fourth that
+  // draws only at 16 bits.
+  m.drivers[0].devices.push_back(Device("flat", false, 9));
+  m.drivers[0].devices.back().textureCaps = 0;
+  m.drivers[0].devices.push_back(Device("sixteen", false, 10));
+  m.drivers[0].devices.back().renderBitDepths = DDBD_16;
+  platform::SetDirectDrawMachine(m);
+  const std::string tail =
+      ", and the \"Select display driver\" dialog cannot be shown without a display.\n"
+      "Please use setup program to select the display driver, 3D device and resolution.";
+  struct Case {
+    long driver, device, bpp;
+    std::uint32_t width, height;
+    const char* what;
+  } cases[] = {
+      {-1, 1, 16, 640, 480, "no DirectDraw driver is chosen"},
+      {1, 1, 16, 640, 480, "there is no DirectDraw driver 1 (1 found)"},
+      {0, -1, 16, 640, 480, "no Direct3D device is chosen for the DirectDraw driver \"Primary Display Driver\""},
+      {0, 4, 16, 640, 480, "the DirectDraw driver \"Primary Display Driver\" has no Direct3D device 4"},
+      {0, 2, 16, 640, 480, "the Direct3D device \"flat device\" has no perspective-correct texturing"},
+      {0, 1, 8, 640, 480, "the colour depth chosen for the display mode 640 x 480 is missing or 8 bits"},
+      // A race at a size the driver does not offer.
+      {0, 1, 16, 1280, 960, "the DirectDraw driver \"Primary Display Driver\" has no display mode 1280 x 960 x 16"},
+      {0, 3, 32, 800, 600, "the Direct3D device \"sixteen device\" cannot draw in the display mode 800 x 600 x 32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::UseScriptedDialogs(true);
+    platform::ScriptDialogsWithoutDisplay(true);
+    platform::ClearRecordedMessageBoxes();
+    Choose(c.driver, c.device, c.bpp);
+    EXPECT_FALSE(OpenAt(c.width, c.height));
+    EXPECT_EQ(1, platform::ShownDialogCount());
+    EXPECT_EQ(std::vector<std::string>{std::string("Error: ") + c.what + tail}, Boxes());
+    g_Renderer.Close();
+  }
+  // Cancel in a dialog that was shown is the player's own answer: no box.
+  platform::UseScriptedDialogs(true);
+  platform::ScriptDriverDialog({{DialogAction::CANCEL}});
+  platform::ClearRecordedMessageBoxes();
+  Choose(0, 1, 16);
+  EXPECT_FALSE(OpenAt(1280, 960));
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(EnumerationTest, DialogOffersOnlyFourToThreeModesItCanShowAndNeedsOneForOk) {

@@ -5,13 +5,23 @@
 #include <cstdlib>
 
 #include "engine/archive.h"
+#include "engine/camera.h"
+#include "engine/game_settings.h"
+#include "engine/geometry_pipeline.h"
 #include "engine/program_objects.h"
 #include "engine/scene/scene.h"
 #include "engine/system.h"
 #include "platform/win32/window.h"
 #include "tests/render_d3d/direct3d_fixture.h"
+#include "riders/shadow.h"
 #include "tools/bbf.h"
+#include "tools/object_files.h"
+#include "tools/rider_files.h"
 #include "tools/tex.h"
+#include "ui/button.h"
+#include "ui/panel.h"
+#include "ui/progress_bar.h"
+#include "ui/slider.h"
 
 namespace {
 
@@ -38,6 +48,7 @@ class PicturesTest : public kelvtest::Direct3DTest {
   void TearDown() override {
     g_TextureManager.ClearNames();
     g_Renderer.Close();
+    g_TrackArchive.Close();
     if (g_MainWindow) DestroyWindow(g_MainWindow);
     g_MainWindow = nullptr;
     UnregisterClassA(kWindowClass, nullptr);
@@ -173,6 +184,120 @@ TEST_F(PicturesTest, AlphaTestKeepsOnlyAlphasAboveItsReference) {
   ExpectPixel(p, 50, 150, 255, 0, 0);
   ExpectPixel(p, 250, 150, 0, 0, 0);
   ExpectPixel(p, 450, 150, 255, 0, 0);
+}
+
+TEST_F(PicturesTest, ButtonsSlidersAndBarsAtZeroDepthShowOverAThreeDObjectBehindThem) {
+  ASSERT_TRUE(g_Renderer.ClearRect(0, 0, 640, 480, true));
+  // A red 3D object at depth 0.5 over the upper left half of the screen,
+  // then the widgets at z 0, with the depth test on, as the front end draws.
+  const std::uint32_t red = 0xFFFF0000u;
+  const ScreenVertex object[3] = {V(0, 0, 0.5f, red), V(640, 0, 0.5f, red), V(0, 480, 0.5f, red)};
+  ASSERT_TRUE(g_Renderer.DrawTriangles(3, object));
+
+  Panel panel;
+  panel.SetAnchors(1, 1);
+  panel.SetScale(60.0f, 40.0f, 1.0f);
+  panel.SetPosition(20.0f, 20.0f, 0.0f);
+  panel.colourR = panel.colourB = 0.0f;
+  panel.UpdateVertices();
+  ASSERT_TRUE(panel.Draw());
+
+  Button button;
+  button.SetPosition(100.0f, 20.0f, 0.0f);
+  button.SetScale(60.0f, 40.0f, 0.0f);
+  button.colourB = 1.0f;
+  ASSERT_TRUE(button.BuildQuad());
+  ASSERT_TRUE(button.Draw());
+
+  // The slider's track and thumb are buttons: yellow, the thumb white on it.
+  Slider slider;
+  slider.track.SetPosition(180.0f, 20.0f, 0.0f);
+  slider.track.SetScale(120.0f, 40.0f, 0.0f);
+  slider.track.colourR = slider.track.colourG = 1.0f;
+  ASSERT_TRUE(slider.track.BuildQuad());
+  slider.thumb.SetPosition(230.0f, 25.0f, 0.0f);
+  slider.thumb.SetScale(20.0f, 30.0f, 0.0f);
+  slider.thumb.colourR = slider.thumb.colourG = slider.thumb.colourB = 1.0f;
+  ASSERT_TRUE(slider.thumb.BuildQuad());
+  ASSERT_TRUE(slider.Draw());
+
+  // A screen bar half full: cyan over 20..70 of its 20..120.
+  ProgressBar bar;
+  bar.screenBar = 1;
+  bar.value = 50;
+  bar.colourR = 0.0f;
+  bar.SetScale(100.0f, 30.0f, 1.0f);
+  bar.SetPosition(20.0f, 100.0f, 0.0f);
+  ASSERT_TRUE(bar.Draw());
+
+  const platform::Picture p = ShownAfterFadeIn();
+  ExpectPixel(p, 50, 40, 0, 255, 0);
+  ExpectPixel(p, 130, 40, 0, 0, 255);
+  ExpectPixel(p, 190, 40, 255, 255, 0);
+  ExpectPixel(p, 240, 40, 255, 255, 255);
+  ExpectPixel(p, 40, 115, 0, 255, 255);
+  // The bar's empty half and the rest of the object stay red.
+  ExpectPixel(p, 100, 115, 255, 0, 0);
+  ExpectPixel(p, 10, 200, 255, 0, 0);
+}
+
+TEST_F(PicturesTest, RiderShadowHalfDarkensTheGroundBelowIt) {
+  // The far level of a shadow whose far mesh is a 2 x 2 square 0.5 above
+  // the ground, facing both ways.
+  kelvdata::RiderFileSpec spec = kelvdata::SyntheticRider("R.TEX", "R.TEX", "R.BNK");
+  const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+  std::vector<kelvdata::LitMeshVertex> square;
+  for (int k : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2})
+    square.push_back({corners[k][0], 0.5f, corners[k][1], 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f});
+  spec.far = kelvdata::MakeLitMesh(square, false);
+  Put("DATA/TRACK.BBF", kelvdata::BuildBbf({{"SHADOW.PLR", kelvdata::BuildShadowFile(spec)}}));
+  ASSERT_TRUE(g_TrackArchive.Open("DATA\\TRACK.BBF", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ));
+  const std::uint8_t savedOption = g_OptionShadows;
+  const Vector3 savedLight = g_LightDirection;
+  const Camera savedCamera = g_Camera;
+  g_OptionShadows = 2;
+  g_LightDirection = Vector3(0.3f, -1.0f, 0.2f);
+  g_Camera = Camera();
+  g_Camera.position = Vector3(0.0f, 3.0f, -4.0f);
+  g_Camera.LookAt(Vector3(0.0f, 0.0f, 0.0f));
+  g_GeometryPipeline.SetupProjection();
+  {
+    Shadow shadow;
+    shadow.weather = 0;
+    ASSERT_TRUE(shadow.Load("DATA\\TRACK\\SHADOW.PLR")) << ::testing::PrintToString(Boxes());
+    shadow.lod = 2;
+    shadow.front = Vector3(0.0f, 0.0f, 1.0f);
+    shadow.rear = Vector3(0.0f, 0.0f, -1.0f);
+    shadow.bikePlane = TrackSurface{0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0};
+    shadow.bodyPlane = shadow.bikePlane;
+    for (Matrix4& m : shadow.partMatrices) m = g_IdentityMatrix;
+    shadow.Update(0, 0);
+
+    // The ground, (150, 116, 76), far behind; then the shadow pass: blended
+    // by source alpha, without depth writes.
+    ASSERT_TRUE(g_Renderer.ClearRect(0, 0, 640, 480, true));
+    const std::uint32_t earth = 0xFF000000u | 150u << 16 | 116u << 8 | 76u;
+    const ScreenVertex q[6] = {V(0, 0, 0.9f, earth),   V(640, 0, 0.9f, earth), V(640, 480, 0.9f, earth),
+                               V(0, 0, 0.9f, earth),   V(640, 480, 0.9f, earth), V(0, 480, 0.9f, earth)};
+    ASSERT_TRUE(g_Renderer.DrawTriangles(6, q));
+    g_Renderer.SetAlphaBlendEnable(true);
+    g_Renderer.SetSrcBlend(BLEND_SRC_ALPHA);
+    g_Renderer.SetDestBlend(BLEND_ONE_MINUS_SRC_ALPHA);
+    g_Renderer.SetZWriteEnable(false);
+    ASSERT_TRUE(shadow.Draw());
+    g_Renderer.SetAlphaBlendEnable(false);
+  }
+  g_OptionShadows = savedOption;
+  g_LightDirection = savedLight;
+  g_Camera = savedCamera;
+  const platform::Picture p = ShownAfterFadeIn();
+  // The camera looks at the origin, which the square's shadow covers (moved
+  // 0.42 along the light). Alpha 127 of colour 2 over the ground:
+  // 2 x 127/255 + 150 x 128/255 = 76.3, 116 -> 59.2, 76 -> 39.1.
+  ExpectPixel(p, 320, 240, 76, 59, 39);
+  // The screen's corners look far past it.
+  ExpectPixel(p, 5, 5, 150, 116, 76);
+  ExpectPixel(p, 634, 474, 150, 116, 76);
 }
 
 }  // namespace

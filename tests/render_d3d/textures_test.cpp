@@ -138,6 +138,34 @@ TEST_F(TexturesTest, LargeTexturesKeepEveryStepthTexel) {
   EXPECT_EQ(0x8000 | ((((31 * 3 * 2) & 0xFF) >> 3) << 10), Texels(odd)[31]);
 }
 
+TEST_F(TexturesTest, LandPieceGroupIsTheNumberAfterTheFirstLndPlusOne) {
+  ASSERT_TRUE(OpenAt(640, 480));
+  const char* names[] = {"LND.TEX", "LND12.TEX", "XLNDX_LND3.TEX", "LND3.TEX", "LND46.TEX", "OTHER.TEX"};
+  std::vector<kelvdata::BbfMember> members;
+  for (const char* n : names) members.push_back({n, BuildTex(256, 256, [](int, int) { return Rgb{1, 2, 3}; })});
+  OpenUiArchive(members);
+  for (std::uint8_t& c : g_TextureSizeClasses) c = 8;
+  g_TextureSizeClasses[1] = 1;
+  g_TextureSizeClasses[13] = 2;
+  g_TextureSizeClasses[4] = 4;
+  const struct {
+    const char* name;
+    int width;  // 32 x the limit used
+  } cases[] = {
+      {"LND.TEX", 32},         // no digit: piece 0, entry 1
+      {"LND12.TEX", 64},       // entry 13, past the eight pieces of a track
+      {"XLNDX_LND3.TEX", 32},  // the first "LND" counts, and no digit follows it
+      {"LND3.TEX", 128},       // entry 4
+      {"LND46.TEX", 256},      // entry 47 is past the table: the caller's 8
+      {"OTHER.TEX", 256},
+  };
+  for (const auto& c : cases) {
+    TextureSlot slot = 0;
+    ASSERT_TRUE(Load(std::string("DATA\\UI\\") + c.name, &slot, 8)) << c.name;
+    EXPECT_EQ(c.width, g_TextureManager.width[slot]) << c.name;
+  }
+}
+
 TEST_F(TexturesTest, DamagedFilesAreRefusedBeforeAnyAllocation) {
   ASSERT_TRUE(OpenAt(640, 480));
   OpenUiArchive({{"SHORT.TEX", kelvdata::BuildTexRaw(60000, 60000, kelvdata::Bytes(30, 1))},

@@ -3,7 +3,7 @@
 // backdrop, every draw pass of the race scene's frame (the HUD too),
 // presented; against the same frame drawn by a plain OpenGL program in the
 // same window in the same run. The race is held at one moment (paused after
-// it ran half a second from the grid on a clock of its own), so that every
+// it rode a second from the grid on a clock of its own), so that every
 // frame of every repetition draws the same picture; that frame's draw
 // stream, captured with every state change (textures, blending, depth,
 // culling, alpha test, fog), is what the plain program replays. Frames
@@ -59,7 +59,7 @@ constexpr int HEIGHT = 480;
 constexpr int RIDERS = 20;
 
 // The frames the race runs from the grid before it is held.
-constexpr int RUN_FRAMES = 30;
+constexpr int RUN_FRAMES = 60;
 constexpr DWORD FRAME_MS = 16;
 
 // The share of pixels within 8 of each other in every channel.
@@ -206,7 +206,7 @@ struct Race {
     if (s.replay.Create()) s.replay.Start();
     scene->StartRacing();
 
-    // The first frame restores the surfaces; the next ones ride half a
+    // The first frame restores the surfaces; the next ones ride a
     // second from the grid, then the race stands still.
     s.RunFrame();
     for (int i = 0; i < RUN_FRAMES; ++i) {

@@ -9,8 +9,8 @@
 // culling, alpha test, fog), is what the plain program replays. Frames
 // alternate between the two sides, each finished with grFinish (glFinish);
 // the counters give each side's median frames per second, their ratio
-// (plain time over race time) and the triangles per frame, and the
-// repetitions their spread. Goals: a ratio of at least 0.8 and 60 frames a
+// (plain time over race time), each side's CPU time per frame (all threads)
+// and the triangles per frame, and the repetitions their spread. Goals: a ratio of at least 0.8 and 60 frames a
 // second for the race frame with two llvmpipe threads:
 //
 //   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 build/bench/bench_race_frame
@@ -284,19 +284,34 @@ void BM_RaceFrameVsPlainGL(benchmark::State& state) {
   frame.reserve(100000);
   plain.reserve(100000);
   long allocations = 0;
+  // CPU time of the whole process (the benchmark's thread and llvmpipe's)
+  // per side: the work of a frame, which load does not stretch.
+  double raceCpu = 0.0;
+  double plainCpu = 0.0;
   kelvbench::Interleave(
       state,
       [&] {
+        const double c0 = kelvbench::CpuSeconds();
         kelvtest::StartCountingAllocations();
         race.RaceFrame();
         allocations += kelvtest::StopCountingAllocations();
+        raceCpu += kelvbench::CpuSeconds() - c0;
       },
-      [&] { race.PlainFrame(); }, &frame, &plain);
+      [&] {
+        const double c0 = kelvbench::CpuSeconds();
+        race.PlainFrame();
+        plainCpu += kelvbench::CpuSeconds() - c0;
+      },
+      &frame, &plain);
   const double raceTime = kelvbench::Median(frame);
   const double plainTime = kelvbench::Median(plain);
   state.counters["race_fps"] = 1.0 / raceTime;
   state.counters["plain_fps"] = 1.0 / plainTime;
   state.counters["ratio"] = plainTime / raceTime;
+  const double frames = static_cast<double>(frame.size());
+  state.counters["race_cpu_ms"] = raceCpu / frames * 1e3;
+  state.counters["plain_cpu_ms"] = plainCpu / frames * 1e3;
+  state.counters["ratio_cpu"] = raceCpu > 0.0 ? plainCpu / raceCpu : 0.0;
   // The frame's work: the same on both sides.
   state.counters["triangles"] = race.figures.triangles;
   state.counters["draws"] = race.figures.draws;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,12 @@ double Seconds(Frame&& frame) {
   frame();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// CPU seconds of the process so far. Where the benchmark's thread is the only
+// busy one, that is its own CPU time, which a loaded machine does not
+// stretch as it does the wall clock. The clock ticks in microseconds: sum
+// many readings rather than trusting one.
+inline double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Medians: on a shared machine a frame slowed by another program says
 // nothing about either side.

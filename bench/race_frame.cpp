@@ -1,21 +1,29 @@
 // A whole race frame at 640x480 through the Glide layer (offscreen OpenGL):
 // twenty computer-driven riders on the synthetic course with its sky and
-// backdrop, the race manager, the world and every draw pass of the race
-// scene's frame, presented; against the same frame's triangles, captured
-// once, drawn again by a plain OpenGL program in one call into the same
-// window in the same run. Frames alternate between the two sides, each
-// finished with grFinish (glFinish); the counters give each side's median
-// frames per second, and the repetitions their spread. The goal is 60 frames
-// a second or better for the race frame with two llvmpipe threads:
+// backdrop, every draw pass of the race scene's frame (the HUD too),
+// presented; against the same frame drawn by a plain OpenGL program in the
+// same window in the same run. The race is held at one moment (paused after
+// it rode a second from the grid on a clock of its own), so that every
+// frame of every repetition draws the same picture; that frame's draw
+// stream, captured with every state change (textures, blending, depth,
+// culling, alpha test, fog), is what the plain program replays. Frames
+// alternate between the two sides, each finished with grFinish (glFinish);
+// the counters give each side's median frames per second, their ratio
+// (plain time over race time), each side's CPU time per frame (all threads)
+// and the triangles per frame, and the repetitions their spread. Goals: a ratio of at least 0.8 and 60 frames a
+// second for the race frame with two llvmpipe threads:
 //
 //   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 build/bench/bench_race_frame
 //
-// The "allocs_per_frame" counter is the allocations of one race frame after
-// the load (goal 0), counted over the timed frames.
+// Held, the frame runs no simulation: the riders' physics and the race
+// manager are measured by bench_race_manager. The "allocs_per_frame"
+// counter is the allocations of one race frame after the load (goal 0),
+// counted over the timed frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -50,12 +58,34 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int RIDERS = 20;
 
+// The frames the race runs from the grid before it is held.
+constexpr int RUN_FRAMES = 60;
+constexpr DWORD FRAME_MS = 16;
+
+// The share of pixels within 8 of each other in every channel.
+double Alike(const platform::Picture& a, const platform::Picture& b) {
+  if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0.0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    bool near = true;
+    for (int c = 0; c < 3; ++c) near = near && std::abs(a.rgb[i + c] - b.rgb[i + c]) <= 8;
+    same += near ? 1 : 0;
+  }
+  return static_cast<double>(same) / static_cast<double>(a.rgb.size() / 3);
+}
+
 class BenchScene : public RaceScene {
  public:
   void StartRacing() {
     state_ = RACE_STATE_RACING;
     previousTimeMs = timeGetTime();
   }
+  // Paused: the clock and the simulation stand still; every pass draws.
+  void Hold() {
+    stateBeforePause = state_;
+    state_ = RACE_STATE_PAUSED;
+  }
+  void Resume() { state_ = stateBeforePause; }
 };
 
 struct Race {
@@ -65,12 +95,15 @@ struct Race {
   std::filesystem::path previousCwd;
   Font fonts[4];
   std::unique_ptr<BenchScene> scene;
-  std::vector<FxU16> texels;
-  std::vector<FxU8> triangles;
-  FxU32 stride = 0;
+  platform::PlainReplayFigures figures;
+  double pictureMatch = 0.0;  // share of the pixels the two sides draw alike
+  std::uint32_t heldTriangles = 0;  // as the renderer counts them
+  std::string why;
 
   Race() {
     platform::UseTestMessageBoxes(true);
+    // The race's own clock, moved on only by the frames run from the grid.
+    platform::UseTestTime(1000);
     std::random_device rd;
     root = std::filesystem::temp_directory_path() / ("kelv-bench-race-frame-" + std::to_string(rd()));
     std::filesystem::create_directories(root / "DATA");
@@ -173,22 +206,45 @@ struct Race {
     if (s.replay.Create()) s.replay.Start();
     scene->StartRacing();
 
-    texels.resize(256 * 256);
-    for (int y = 0; y < 256; ++y) {
-      for (int x2 = 0; x2 < 256; ++x2) {
-        texels[y * 256 + x2] = static_cast<FxU16>(0x8000 | ((x2 >> 3) << 10) | ((y >> 3) << 5));
-      }
-    }
-    // The first frame restores the surfaces; the next ones draw, and one of
-    // them is captured for the plain program.
-    for (int i = 0; i < 4; ++i) s.RunFrame();
-    platform::CaptureGlideTriangles(true);
+    // The first frame restores the surfaces; the next ones ride a
+    // second from the grid, then the race stands still.
     s.RunFrame();
-    platform::CaptureGlideTriangles(false);
-    triangles = platform::CapturedGlideTriangles();
-    stride = platform::CapturedGlideStride();
+    for (int i = 0; i < RUN_FRAMES; ++i) {
+      platform::AdvanceTime(FRAME_MS);
+      s.RunFrame();
+    }
+    scene->Hold();
+    // The fade-in of the start, which would go on darkening the held
+    // frames, is over, as it is a moment later in the race.
+    g_Renderer.fadeElapsed = g_Renderer.fadeDuration;
+    s.RunFrame();
+    platform::CaptureGlideFrame(true);
+    s.RunFrame();
+    platform::CaptureGlideFrame(false);
+    const platform::GlideStream first = platform::CapturedGlideFrame();
+    platform::CaptureGlideFrame(true);
+    s.RunFrame();
+    platform::CaptureGlideFrame(false);
+    const platform::GlideStream& second = platform::CapturedGlideFrame();
+    failure = "the held race does not draw the same frame twice";
+    if (first.bytes != second.bytes || first.items.size() != second.items.size()) return;
+    if (!platform::PreparePlainGLReplay(first, &figures, &why)) {
+      why = "the plain program cannot draw the frame: " + why;
+      failure = why.c_str();
+      return;
+    }
     failure = "the frame drew no triangles";
-    ready = stride != 0 && !triangles.empty();
+    if (figures.triangles == 0) return;
+    // The two sides' pictures: the plain program draws the frame, not
+    // something cheaper.
+    platform::Picture racePicture, plainPicture;
+    s.RunFrame();
+    heldTriangles = g_Renderer.statistics.trianglesDrawn;
+    platform::GlideReadFrame(GR_BUFFER_FRONTBUFFER, false, &racePicture);
+    platform::BenchmarkPlainGLReplay();
+    platform::GlideReadFrame(GR_BUFFER_FRONTBUFFER, false, &plainPicture);
+    pictureMatch = Alike(racePicture, plainPicture);
+    ready = true;
   }
   ~Race() {
     g_Fonts = nullptr;
@@ -200,6 +256,7 @@ struct Race {
     std::error_code ec;
     std::filesystem::current_path(previousCwd, ec);
     std::filesystem::remove_all(root, ec);
+    platform::UseRealTime();
   }
 
   void RaceFrame() {
@@ -207,14 +264,18 @@ struct Race {
     grFinish();
   }
   void PlainFrame() {
-    platform::BenchmarkPlainGLFrame(triangles.data(), static_cast<FxU32>(triangles.size() / stride), stride,
-                                    texels.data(), 256, 256, GR_BLEND_ONE, GR_BLEND_ZERO);
+    platform::BenchmarkPlainGLReplay();
     grFinish();
   }
 };
 
-void BM_RaceFrameVsPlainGL(benchmark::State& state) {
+Race& TheRace() {
   static Race race;
+  return race;
+}
+
+void BM_RaceFrameVsPlainGL(benchmark::State& state) {
+  Race& race = TheRace();
   if (!race.ready) {
     state.SkipWithError(race.failure);
     return;
@@ -223,19 +284,72 @@ void BM_RaceFrameVsPlainGL(benchmark::State& state) {
   frame.reserve(100000);
   plain.reserve(100000);
   long allocations = 0;
+  // CPU time of the whole process (the benchmark's thread and llvmpipe's)
+  // per side: the work of a frame, which load does not stretch.
+  double raceCpu = 0.0;
+  double plainCpu = 0.0;
   kelvbench::Interleave(
       state,
       [&] {
+        const double c0 = kelvbench::CpuSeconds();
         kelvtest::StartCountingAllocations();
         race.RaceFrame();
         allocations += kelvtest::StopCountingAllocations();
+        raceCpu += kelvbench::CpuSeconds() - c0;
       },
-      [&] { race.PlainFrame(); }, &frame, &plain);
-  state.counters["race_fps"] = 1.0 / kelvbench::Median(frame);
-  state.counters["plain_fps"] = 1.0 / kelvbench::Median(plain);
-  state.counters["triangles"] = static_cast<double>(race.triangles.size() / race.stride / 3);
+      [&] {
+        const double c0 = kelvbench::CpuSeconds();
+        race.PlainFrame();
+        plainCpu += kelvbench::CpuSeconds() - c0;
+      },
+      &frame, &plain);
+  const double raceTime = kelvbench::Median(frame);
+  const double plainTime = kelvbench::Median(plain);
+  state.counters["race_fps"] = 1.0 / raceTime;
+  state.counters["plain_fps"] = 1.0 / plainTime;
+  state.counters["ratio"] = plainTime / raceTime;
+  const double frames = static_cast<double>(frame.size());
+  state.counters["race_cpu_ms"] = raceCpu / frames * 1e3;
+  state.counters["plain_cpu_ms"] = plainCpu / frames * 1e3;
+  state.counters["ratio_cpu"] = raceCpu > 0.0 ? plainCpu / raceCpu : 0.0;
+  // The frame's work: the same on both sides.
+  state.counters["triangles"] = race.figures.triangles;
+  state.counters["draws"] = race.figures.draws;
+  state.counters["plain_calls"] = race.figures.calls;
+  state.counters["textures"] = race.figures.textures;
+  state.counters["picture_match"] = race.pictureMatch;
+  state.counters["renderer_triangles"] = race.heldTriangles;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frame.size());
 }
 BENCHMARK(BM_RaceFrameVsPlainGL)->Apply([](auto* b) { kelvbench::WithSpread(b); });
+
+// The same race let go after the held frames: 16 ms of its clock per frame,
+// with the simulation (riders, race manager, camera, effects) in each. No
+// plain side: every frame differs, and the field spreads out as it rides,
+// so the triangles per frame fall from one repetition to the next.
+void BM_RaceFrameRunning(benchmark::State& state) {
+  Race& race = TheRace();
+  if (!race.ready) {
+    state.SkipWithError(race.failure);
+    return;
+  }
+  race.scene->Resume();
+  std::vector<double> frame;
+  frame.reserve(static_cast<std::size_t>(state.max_iterations));
+  double triangles = 0.0;
+  for (auto _ : state) {
+    platform::AdvanceTime(FRAME_MS);
+    frame.push_back(kelvbench::Seconds([&] { race.RaceFrame(); }));
+    triangles += g_Renderer.statistics.trianglesDrawn;
+  }
+  race.scene->Hold();
+  state.counters["race_fps"] = 1.0 / kelvbench::Median(frame);
+  state.counters["triangles"] = triangles / static_cast<double>(frame.size());
+}
+BENCHMARK(BM_RaceFrameRunning)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(180)
+    ->Repetitions(3);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/course_root.h"
+#include "bench/interleaved.h"
 #include "engine/archive.h"
 #include "engine/display.h"
 #include "engine/game_settings.h"
@@ -98,6 +99,7 @@ void BM_RaceManagerFrame(benchmark::State& state) {
   double physicsSeconds = 0.0;
   long frames = 0;
   kelvtest::StartCountingAllocations();
+  const double cpuStart = kelvbench::CpuSeconds();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     manager.UpdateRiders(2);
@@ -112,6 +114,7 @@ void BM_RaceManagerFrame(benchmark::State& state) {
     physicsSeconds += std::chrono::duration<double>(t2 - t1).count();
     ++frames;
   }
+  const double cpuPerFrame = (kelvbench::CpuSeconds() - cpuStart) / static_cast<double>(frames);
   const long allocations = kelvtest::StopCountingAllocations();
   long laps = 0;
   for (auto& r : riders) laps += static_cast<long>(r->lap) - 1;
@@ -121,6 +124,8 @@ void BM_RaceManagerFrame(benchmark::State& state) {
   state.counters["race_pct"] = race / 0.0167 * 100.0;
   state.counters["physics_us"] = physics * 1e6;
   state.counters["together_pct"] = (race + physics) / 0.0167 * 100.0;
+  // Manager and physics on the loop's CPU time.
+  state.counters["together_cpu_pct"] = cpuPerFrame / 0.0167 * 100.0;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["laps"] = static_cast<double>(laps);
 }

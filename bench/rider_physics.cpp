@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/course_root.h"
+#include "bench/interleaved.h"
 #include "engine/archive.h"
 #include "engine/display.h"
 #include "engine/game_settings.h"
@@ -113,6 +114,7 @@ void BM_RiderPhysicsPass(benchmark::State& state) {
   long frames = 0;
   double seconds = 0.0;
   kelvtest::StartCountingAllocations();
+  const double cpuStart = kelvbench::CpuSeconds();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (auto& r : riders) r->RunFrameStep(16, kind);
@@ -126,6 +128,8 @@ void BM_RiderPhysicsPass(benchmark::State& state) {
       }
     }
   }
+  // The loop's CPU time, its NaN checks included.
+  const double cpuPerFrame = (kelvbench::CpuSeconds() - cpuStart) / static_cast<double>(frames);
   const long allocations = kelvtest::StopCountingAllocations();
   std::uint64_t queries = 0;
   for (auto& r : riders) queries += r->physics.groundQueries;
@@ -138,6 +142,7 @@ void BM_RiderPhysicsPass(benchmark::State& state) {
   state.counters["frame_us"] = perFrame * 1e6;
   state.counters["rider_us"] = perFrame * 1e6 / count;
   state.counters["share_pct"] = perFrame / 0.0167 * 100.0;
+  state.counters["share_cpu_pct"] = cpuPerFrame / 0.0167 * 100.0;
   state.counters["queries_per_rider_frame"] =
       static_cast<double>(queries) / static_cast<double>(frames) / static_cast<double>(count);
   state.counters["fallbacks"] = static_cast<double>(fallbacks);

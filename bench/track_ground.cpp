@@ -3,8 +3,10 @@
 // Track::GetSurface on the triangle found), against their floor: one
 // point-in-triangle test and one plane evaluation on the triangle already
 // known. Both run over the same points in interleaved blocks of one run;
-// the counters give the ratio's median and spread (goal: within 3x). Also:
-// the full pass after a hint that is far off, and loading the course.
+// the counters give the ratio's median and spread (goal: within 3x), on the
+// wall clock and on the CPU time the process spent in each side, which a
+// loaded machine does not stretch. Also: the full pass after a hint that is
+// far off, and loading the course.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "bench/course_root.h"
+#include "bench/interleaved.h"
 #include "engine/archive.h"
 #include "engine/display.h"
 #include "engine/program_objects.h"
@@ -110,19 +113,24 @@ void BM_GroundQueriesAgainstTheirFloor(benchmark::State& state) {
   std::vector<double> ratios;
   double queryNs = 0.0;
   double floorNs = 0.0;
+  double queryCpu = 0.0;
+  double floorCpu = 0.0;
   for (auto _ : state) {
     // Alternate which side goes first, so neither always runs warm.
     const bool queriesFirst = ratios.size() % 2 == 0;
     double q = 0.0;
     double f = 0.0;
     for (int side = 0; side < 2; ++side) {
+      const double c0 = kelvbench::CpuSeconds();
       const auto t0 = Clock::now();
       if ((side == 0) == queriesFirst) {
         benchmark::DoNotOptimize(Queries(&track, path));
         q = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        queryCpu += kelvbench::CpuSeconds() - c0;
       } else {
         benchmark::DoNotOptimize(Floor(track, path, hits));
         f = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        floorCpu += kelvbench::CpuSeconds() - c0;
       }
     }
     queryNs += q;
@@ -138,6 +146,10 @@ void BM_GroundQueriesAgainstTheirFloor(benchmark::State& state) {
   state.counters["ratio_median"] = ratios[ratios.size() / 2];
   state.counters["ratio_p10"] = ratios[ratios.size() / 10];
   state.counters["ratio_p90"] = ratios[ratios.size() * 9 / 10];
+  // Over the whole run: the clock ticks too coarsely for one block.
+  state.counters["ratio_cpu"] = floorCpu > 0.0 ? queryCpu / floorCpu : 0.0;
+  state.counters["query_cpu_ns"] = queryCpu * 1e9 / n;
+  state.counters["floor_cpu_ns"] = floorCpu * 1e9 / n;
   state.SetItemsProcessed(static_cast<std::int64_t>(n));
 }
 BENCHMARK(BM_GroundQueriesAgainstTheirFloor)->MinTime(2.0)->Unit(benchmark::kMicrosecond);

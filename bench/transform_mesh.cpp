@@ -5,7 +5,8 @@
 // view-projection. Both sides are given the same mesh and count the same
 // 6,000 corners per call. They run interleaved in one loop (pipeline, floor,
 // floor, pipeline), so that a change in the machine's load falls on both;
-// "ratio" is the pipeline's time over the floor's. Run with repetitions for
+// "ratio" is the pipeline's time over the floor's ("ratio_cpu" on their CPU
+// time, which a loaded machine does not stretch). Run with repetitions for
 // its spread: --benchmark_repetitions=10. Goal: a ratio of 4 or less.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "engine/camera.h"
 #include "engine/display.h"
 #include "engine/geometry_pipeline.h"
@@ -103,10 +105,14 @@ void Floor(const Mesh& m, const Matrix4& matrix, float* out) {
   benchmark::ClobberMemory();
 }
 
-double Turn(const std::function<void()>& side) {
+// Wall nanoseconds of one turn; its CPU seconds are added to *cpu.
+double Turn(const std::function<void()>& side, double* cpu) {
+  const double cpuStart = kelvbench::CpuSeconds();
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < kCallsPerTurn; ++i) side();
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  *cpu += kelvbench::CpuSeconds() - cpuStart;
+  return ns;
 }
 
 void BM_TransformMeshOverFloor(benchmark::State& state) {
@@ -117,15 +123,19 @@ void BM_TransformMeshOverFloor(benchmark::State& state) {
   const std::function<void()> floor = [&] { Floor(m, p, floorOut.data()); };
   double pipelineNs = 0.0;
   double floorNs = 0.0;
+  double pipelineCpu = 0.0;
+  double floorCpu = 0.0;
   for (auto _ : state) {
-    pipelineNs += Turn(pipeline);
-    floorNs += Turn(floor);
-    floorNs += Turn(floor);
-    pipelineNs += Turn(pipeline);
+    pipelineNs += Turn(pipeline, &pipelineCpu);
+    floorNs += Turn(floor, &floorCpu);
+    floorNs += Turn(floor, &floorCpu);
+    pipelineNs += Turn(pipeline, &pipelineCpu);
   }
   const double calls = static_cast<double>(state.iterations()) * 2.0 * kCallsPerTurn;
   const double corners = static_cast<double>(m.indices.size());
   state.counters["ratio"] = pipelineNs / floorNs;
+  // The same on the CPU time of each side.
+  state.counters["ratio_cpu"] = floorCpu > 0.0 ? pipelineCpu / floorCpu : 0.0;
   state.counters["pipeline_ns_per_corner"] = pipelineNs / calls / corners;
   state.counters["floor_ns_per_corner"] = floorNs / calls / corners;
   ScreenVertex* out = nullptr;

@@ -103,7 +103,19 @@ class Track : public SceneObject {
   // Ground queries. The hints are the caller's search position, updated in
   // place when a section triangle is found.
   bool getheight(const Vector3* point, std::uint16_t* section, std::uint16_t* triangle, float* height,
-                 bool useSections);
+                 bool useSections) {
+    // Most queries end on the hinted triangle: that test is inline in the
+    // caller, where the hints stay in registers; the search is not.
+    if (useSections && *section < sectionCount) {
+      const TrackSection& s = sections[*section];
+      if (*triangle < s.TriangleCount() && s.Holds(*triangle, point->x, point->z)) {
+        const TrackSurface& surface = s.surfaces[*triangle];
+        *height = surface.a * point->x + surface.b * point->z + surface.c;
+        return true;
+      }
+    }
+    return SearchHeight(point, section, triangle, height, useSections);
+  }
   // True when a section triangle gave the height, false when the field did.
   bool GetHeightOrField(const Vector3* point, std::uint16_t* section, std::uint16_t* triangle, float* height);
   float GetFieldHeight(const Vector3* point) const;
@@ -187,6 +199,9 @@ class Track : public SceneObject {
   bool LoadHeightField(const char* trackPath);
   // The near pass of the ground queries: five sections around the hint.
   // `hintTested`: the hinted triangle of the first section is known to miss.
+  // getheight past its hinted triangle.
+  bool SearchHeight(const Vector3* point, std::uint16_t* section, std::uint16_t* triangle, float* height,
+                    bool useSections);
   bool SearchNear(const Vector3* point, std::uint16_t* section, std::uint16_t* triangle, bool halfRadius,
                   bool hintTested = false);
   bool InsideField(const Vector3* point) const;

@@ -139,8 +139,8 @@ bool Track::SearchNear(const Vector3* point, std::uint16_t* section, std::uint16
   return false;
 }
 
-bool Track::getheight(const Vector3* point, std::uint16_t* section, std::uint16_t* triangle, float* height,
-                      bool useSections) {
+bool Track::SearchHeight(const Vector3* point, std::uint16_t* section, std::uint16_t* triangle, float* height,
+                         bool useSections) {
   if (!useSections) {
     *height = GetFieldHeight(point);
     return true;
@@ -148,10 +148,10 @@ bool Track::getheight(const Vector3* point, std::uint16_t* section, std::uint16_
   if (sectionCount == 0) return false;
   std::uint16_t s = *section;
   std::uint16_t t = *triangle;
-  // The near pass's first candidate, tested here without the search's
-  // calls: most queries end on it.
+  // The near pass's first candidate, tested without the search's calls: a
+  // hint in range was tested by getheight already.
   const std::uint16_t first = Wrap(s, sectionCount);
-  bool found = t < sections[first].TriangleCount() && sections[first].Holds(t, point->x, point->z);
+  bool found = s >= sectionCount && t < sections[first].TriangleCount() && sections[first].Holds(t, point->x, point->z);
   if (found) {
     s = first;
   } else {

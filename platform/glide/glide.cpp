@@ -24,10 +24,9 @@ struct Library {
   int height = 0;
   GrColorFormat_t colorFormat = GR_COLORFORMAT_RGBA;
   platform::GlideState state{};
-  // The benchmark's capture of the triangles drawn (CaptureGlideTriangles).
+  // The benchmark's capture of the frame drawn (CaptureGlideFrame).
   bool capturing = false;
-  std::vector<FxU8> captured;
-  FxU32 capturedStride = 0;
+  platform::GlideStream captured;
   float gamma[3] = {1.0f, 1.0f, 1.0f};
   GammaTable gammaTable{};
   std::vector<FxU8> textureMemory[2];
@@ -708,7 +707,18 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 startAddress, FxU32 evenOdd, GrTe
 
 void grBufferClear(GrColor_t color, GrAlpha_t alpha, FxU32 depth) {
   Record("grBufferClear", {static_cast<double>(color), static_cast<double>(alpha), static_cast<double>(depth)});
-  if (UsesGl()) gl::Clear(L().state, color, alpha, depth);
+  if (!UsesGl()) return;
+  Library& l = L();
+  if (l.capturing) {
+    platform::GlideStreamItem item;
+    item.clear = true;
+    item.color = color;
+    item.alpha = alpha;
+    item.depth = depth;
+    item.state = l.state;
+    l.captured.items.push_back(item);
+  }
+  gl::Clear(l.state, color, alpha, depth);
 }
 
 void grBufferSwap(FxU32 swapInterval) {
@@ -775,10 +785,16 @@ void grDrawVertexArrayContiguous(FxU32 mode, FxU32 count, void* vertices, FxU32 
     l.draws.push_back(std::move(draw));
     return;
   }
-  if (l.capturing && mode == GR_TRIANGLES && (l.capturedStride == 0 || l.capturedStride == stride)) {
-    l.capturedStride = stride;
+  if (l.capturing && gl::IsOpen()) {
+    platform::GlideStreamItem item;
+    item.mode = mode;
+    item.count = count;
+    item.stride = stride;
+    item.offset = l.captured.bytes.size();
+    item.state = l.state;
+    l.captured.items.push_back(item);
     const FxU8* v = static_cast<const FxU8*>(vertices);
-    l.captured.insert(l.captured.end(), v, v + std::size_t{count} * stride);
+    l.captured.bytes.insert(l.captured.bytes.end(), v, v + std::size_t{count} * stride);
   }
   if (gl::IsOpen()) gl::Draw(l.state, mode, count, vertices, stride);
 }
@@ -790,20 +806,16 @@ namespace platform {
 
 void SetGlideBoard(const GlideBoard& board) { L().board = board; }
 
-void CaptureGlideTriangles(bool on) {
+void CaptureGlideFrame(bool on) {
   Library& l = L();
-  if (on) {
-    l.captured.clear();
-    l.capturedStride = 0;
-  }
+  if (on) l.captured = {};
   l.capturing = on;
 }
 
-const std::vector<FxU8>& CapturedGlideTriangles() { return L().captured; }
+const GlideStream& CapturedGlideFrame() { return L().captured; }
 
 void UseGlideFramePacing(bool on) { gl::SetFramePacing(on); }
 
-FxU32 CapturedGlideStride() { return L().capturedStride; }
 const GlideBoard& CurrentGlideBoard() { return L().board; }
 
 void UseGlideTestBackend(bool on) {

@@ -21,6 +21,7 @@
 //   0xRRGGBBAA); the vertex colour GR_PARAM_PARGB is always packed ARGB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -592,6 +593,53 @@ bool GlideReadWindow(Picture* out);
 // Our own minimal PNG writer (8-bit RGB, stored deflate blocks).
 bool WritePng(const std::string& path, const Picture& picture);
 
+// A swap that asks for the display's rate (grBufferSwap(1)) is held to
+// about 60 frames a second by the OpenGL backend, as a display would; the
+// benchmarks switch this off to measure the drawing alone.
+void UseGlideFramePacing(bool on);
+
+// Benchmark helper: while on, every clear and draw that reaches the OpenGL
+// backend is also copied, with the state it was drawn in, into one stream
+// (the vertices as sent, one after the other), to be drawn again by plain
+// OpenGL through BenchmarkPlainGLReplay. Switching it on empties the stream.
+struct GlideStreamItem {
+  bool clear = false;
+  // A draw: its mode, vertex count and stride, and where its vertices start
+  // in the stream's bytes. A clear: its colour, alpha and depth.
+  FxU32 mode = 0, count = 0, stride = 0;
+  std::size_t offset = 0;
+  GrColor_t color = 0;
+  GrAlpha_t alpha = 0;
+  FxU32 depth = 0;
+  GlideState state{};
+};
+struct GlideStream {
+  std::vector<GlideStreamItem> items;
+  std::vector<FxU8> bytes;
+};
+void CaptureGlideFrame(bool on);
+const GlideStream& CapturedGlideFrame();
+
+// Benchmark helper: a captured frame as a plain OpenGL program of its own
+// would draw it. Prepared once (not timed): the textures the frame reads are
+// copied out of the board's texture memory as it stands into textures of
+// its own, and runs of draws in one state become one draw call. Each replay
+// then sends the frame's vertices in one upload, clears and draws it with
+// only the state changes between the runs (texture, blending, depth test,
+// function and writes, culling, clip window, alpha test, fog computed per
+// vertex), and shows it as grBufferSwap shows a frame. The colour is the
+// texel times the vertex (or constant) colour: the game's two combines.
+// Prepare fails (with the reason) for a frame the plain program cannot
+// draw: no OpenGL window, vertices of more than one layout or stride.
+struct PlainReplayFigures {
+  FxU32 draws = 0;      // draw calls of the captured frame
+  FxU32 calls = 0;      // draw calls of the plain program
+  FxU32 triangles = 0;  // triangles of the frame
+  FxU32 textures = 0;   // textures it reads
+};
+bool PreparePlainGLReplay(const GlideStream& frame, PlainReplayFigures* figures, std::string* why);
+bool BenchmarkPlainGLReplay();
+
 // Benchmark helper: the same triangles drawn in one call by a plain OpenGL
 // program of its own into the open window's back buffer, cleared first: one
 // 16-bit ARGB 1555 texture (width x height texels, sent once) modulated by
@@ -599,19 +647,6 @@ bool WritePng(const std::string& path, const Picture& picture);
 // factors), depth-tested GEQUAL with writes, then shown as grBufferSwap
 // shows a frame. Vertices in the layout of the open Glide window. False
 // without an open OpenGL window.
-// A swap that asks for the display's rate (grBufferSwap(1)) is held to
-// about 60 frames a second by the OpenGL backend, as a display would; the
-// benchmarks switch this off to measure the drawing alone.
-void UseGlideFramePacing(bool on);
-
-// Benchmark helper: while on, the triangle lists of the OpenGL backend's
-// draws are also copied, as sent, into one array (the stride of the first;
-// draws of another stride are left out), to be drawn again through
-// BenchmarkPlainGLFrame. Switching it on empties the array.
-void CaptureGlideTriangles(bool on);
-const std::vector<FxU8>& CapturedGlideTriangles();
-FxU32 CapturedGlideStride();
-
 bool BenchmarkPlainGLFrame(const void* vertices, FxU32 count, FxU32 stride, const FxU16* texels,
                            int texWidth, int texHeight, GrAlphaBlendFnc_t rgbSrc, GrAlphaBlendFnc_t rgbDst);
 

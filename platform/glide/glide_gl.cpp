@@ -81,6 +81,8 @@ struct Applied {
   bool layoutValid = false;
 };
 
+struct PlainReplay;
+
 struct Backend {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
@@ -123,12 +125,15 @@ struct Backend {
   // The plain-OpenGL benchmark's own objects.
   GLuint benchProgram = 0, benchTexture = 0, benchVao = 0, benchVbo = 0;
   GLint benchScreen = -1, benchScale = -1;
+  PlainReplay* replay = nullptr;  // the plain program's prepared frame
   const FxU16* benchTexels = nullptr;
   int benchTexWidth = 0, benchTexHeight = 0;
 };
 
 Backend* g_backend = nullptr;
 bool g_framePacing = true;
+
+void DeletePlainReplay(Backend& b);
 
 GLenum CompareFunction(GrCmpFnc_t f) {
   static constexpr GLenum kMap[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
@@ -943,6 +948,7 @@ void Close() {
         for (GLuint s : d) {
           if (s != 0) glDeleteSamplers(1, &s);
         }
+  DeletePlainReplay(*b);
   if (b->benchProgram != 0) glDeleteProgram(b->benchProgram);
   if (b->benchTexture != 0) glDeleteTextures(1, &b->benchTexture);
   if (b->benchVao != 0) glDeleteVertexArrays(1, &b->benchVao);
@@ -1286,6 +1292,493 @@ bool BenchmarkPlainGLFrame(const void* vertices, FxU32 count, FxU32 stride, cons
   glEnable(GL_BLEND);
   glBlendFuncSeparate(BlendFactor(rgbSrc, true), BlendFactor(rgbDst, false), GL_ONE, GL_ZERO);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+  b->front = 1 - b->front;
+  PresentFrame(*b, CurrentGammaTable());
+  SDL_GL_SwapWindow(b->window);
+  b->applied.valid = false;
+  return true;
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------
+// Benchmark reference: a captured frame through a plain OpenGL program.
+
+namespace {
+
+const char* const kReplayVertex = R"(
+layout(location = 0) in vec2 aXY;
+layout(location = 1) in vec4 aColor;
+layout(location = 3) in float aZ;
+layout(location = 4) in float aQ;
+layout(location = 5) in vec2 aST;
+uniform vec2 uScreen;
+noperspective out vec4 vColor;
+noperspective out vec3 vTex;
+#if FOG
+uniform float uFog[64];
+noperspective out float vFog;
+// The fog table on q, looked up per vertex.
+float FogAt(float q) {
+  if (q <= 0.0) return uFog[63];
+  float w = 1.0 / q;
+  if (w <= 1.0) return uFog[0];
+  float e = floor(log2(w));
+  float m = min(floor(8.0 * (1.0 - exp2(e) / w)), 3.0);
+  int i = int(e) * 4 + int(m);
+  if (i >= 63) return uFog[63];
+  float w0 = exp2(e + 3.0) / (8.0 - m);
+  float w1 = exp2(e + 3.0) / (7.0 - m);
+  return mix(uFog[i], uFog[i + 1], clamp((w - w0) / (w1 - w0), 0.0, 1.0));
+}
+#endif
+void main() {
+  gl_Position = vec4(aXY * (2.0 / uScreen) - 1.0, aZ * (2.0 / 65535.0) - 1.0, 1.0);
+  vColor = aColor;
+  vTex = vec3(aST, aQ);
+#if FOG
+  vFog = FogAt(aQ);
+#endif
+}
+)";
+
+const char* const kReplayFragment = R"(
+noperspective in vec4 vColor;
+noperspective in vec3 vTex;
+#if FOG
+noperspective in float vFog;
+uniform vec3 uFogColor;
+#endif
+uniform sampler2D uTex;
+uniform vec2 uScale;
+uniform vec4 uConst;
+uniform vec2 uUseConst;  // the constant colour instead of the vertex's: rgb, alpha
+uniform float uAlphaRef;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec4 c = vec4(mix(vColor.rgb, uConst.rgb, uUseConst.x), mix(vColor.a, uConst.a, uUseConst.y));
+#if TEXTURED
+  c *= texture(uTex, vTex.xy / (vTex.z * uScale));
+#endif
+#if ALPHA_TEST
+  if (!(floor(c.a * 255.0 + 0.5) > uAlphaRef)) discard;
+#endif
+#if FOG
+  c.rgb = mix(c.rgb, uFogColor, vFog);
+#endif
+  oColor = c;
+}
+)";
+
+// Textured, alpha-tested, fogged: one program for each combination.
+constexpr int kReplayPrograms = 8;
+
+struct ReplayProgram {
+  GLuint id = 0;
+  GLint uScale = -1, uConst = -1, uUseConst = -1, uAlphaRef = -1, uFogColor = -1, uFog = -1;
+  // Uniform values last sent (they stay in the program between frames).
+  bool sent = false;
+  float scale[2] = {}, constant[4] = {}, useConst[2] = {}, alphaRef = 0.0f, fogColor[3] = {};
+  int fogTable = -1;
+};
+
+// One clear, or one draw call in one state.
+struct ReplayRun {
+  bool clear = false;
+  GLint clip[4] = {};
+  // A clear.
+  float clearColor[4] = {};
+  double clearDepth = 0.0;
+  // A draw.
+  GLenum mode = GL_TRIANGLES;
+  GLint first = 0;
+  GLsizei count = 0;
+  int program = 0;
+  GLuint texture = 0, sampler = 0;
+  float scale[2] = {1.0f, 1.0f};
+  bool blend = false;
+  GLenum blendFactors[4] = {};
+  bool depthTest = false;
+  GLenum depthFunction = GL_ALWAYS;
+  bool depthMask = false;
+  GLenum cull = 0;  // 0: none
+  float constant[4] = {}, useConst[2] = {}, alphaRef = 0.0f, fogColor[3] = {};
+  int fogTable = -1;
+
+  // Everything but where the vertices lie.
+  bool SameState(const ReplayRun& o) const {
+    return !clear && !o.clear && mode == o.mode && program == o.program && texture == o.texture &&
+           sampler == o.sampler && std::memcmp(clip, o.clip, sizeof clip) == 0 &&
+           std::memcmp(scale, o.scale, sizeof scale) == 0 && blend == o.blend &&
+           std::memcmp(blendFactors, o.blendFactors, sizeof blendFactors) == 0 && depthTest == o.depthTest &&
+           depthFunction == o.depthFunction && depthMask == o.depthMask && cull == o.cull &&
+           std::memcmp(constant, o.constant, sizeof constant) == 0 &&
+           std::memcmp(useConst, o.useConst, sizeof useConst) == 0 && alphaRef == o.alphaRef &&
+           std::memcmp(fogColor, o.fogColor, sizeof fogColor) == 0 && fogTable == o.fogTable;
+  }
+};
+
+struct PlainReplay {
+  ReplayProgram programs[kReplayPrograms];
+  GLuint vao = 0, vbo = 0;
+  std::vector<GLuint> textures;
+  std::vector<FxU8> bytes;
+  std::vector<ReplayRun> runs;
+  std::vector<std::array<float, kFogEntries>> fogTables;
+};
+
+void DeletePlainReplay(Backend& b) {
+  PlainReplay* r = b.replay;
+  if (r == nullptr) return;
+  for (ReplayProgram& p : r->programs) {
+    if (p.id != 0) glDeleteProgram(p.id);
+  }
+  for (GLuint t : r->textures) glDeleteTextures(1, &t);
+  if (r->vao != 0) glDeleteVertexArrays(1, &r->vao);
+  if (r->vbo != 0) glDeleteBuffers(1, &r->vbo);
+  delete r;
+  b.replay = nullptr;
+}
+
+// The unit whose texels reach the colour, -1 for none: unit 0 unless it
+// only passes on unit 1's.
+int ReplayTextureUnit(const platform::GlideState& s) {
+  ProgramChoice choice = ChooseProgram(s);
+  if (choice.useT0 && s.tmu[0].combine.rgbFunction == GR_COMBINE_FUNCTION_LOCAL) return 0;
+  if (choice.useT1) return 1;
+  return choice.useT0 ? 0 : -1;
+}
+
+GLenum ReplayMode(FxU32 mode) {
+  switch (mode) {
+    case GR_POINTS: return GL_POINTS;
+    case GR_LINE_STRIP: return GL_LINE_STRIP;
+    case GR_LINES: return GL_LINES;
+    case GR_POLYGON:
+    case GR_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+    case GR_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLES;
+  }
+}
+
+}  // namespace
+
+namespace platform {
+
+bool PreparePlainGLReplay(const GlideStream& frame, PlainReplayFigures* figures, std::string* why) {
+  Backend* b = g_backend;
+  *figures = {};
+  if (b == nullptr) {
+    *why = "no OpenGL window";
+    return false;
+  }
+  FlushBatch(*b);
+  DeletePlainReplay(*b);
+  auto* r = new PlainReplay;
+  b->replay = r;
+  // One vertex layout and stride for the whole frame, as the renderer sends.
+  const GlideStreamItem* firstDraw = nullptr;
+  for (const GlideStreamItem& item : frame.items) {
+    if (!item.clear) {
+      firstDraw = &item;
+      break;
+    }
+  }
+  if (firstDraw == nullptr) {
+    *why = "the frame drew nothing";
+    return false;
+  }
+  const GlideState& layout = firstDraw->state;
+  const FxU32 stride = firstDraw->stride;
+  if (layout.offsetXY < 0 || layout.offsetPARGB < 0 || layout.offsetZ < 0 || layout.offsetQ < 0 ||
+      layout.offsetST0 < 0 || stride < VertexBytes(layout)) {
+    *why = "the frame's vertices lack a position, packed colour, depth, q or texture coordinates";
+    return false;
+  }
+  for (int i = 0; i < kReplayPrograms; ++i) {
+    std::string defines = std::string("#version 330 core\n#define TEXTURED ") + ((i & 1) ? "1" : "0") +
+                          "\n#define ALPHA_TEST " + ((i & 2) ? "1" : "0") + "\n#define FOG " + ((i & 4) ? "1" : "0") +
+                          "\n";
+    ReplayProgram& p = r->programs[i];
+    p.id = Link(defines + kReplayVertex, defines + kReplayFragment);
+    if (p.id == 0) {
+      *why = "the plain program does not compile";
+      return false;
+    }
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
+    glUniform2f(glGetUniformLocation(p.id, "uScreen"), static_cast<float>(b->width), static_cast<float>(b->height));
+    p.uScale = glGetUniformLocation(p.id, "uScale");
+    p.uConst = glGetUniformLocation(p.id, "uConst");
+    p.uUseConst = glGetUniformLocation(p.id, "uUseConst");
+    p.uAlphaRef = glGetUniformLocation(p.id, "uAlphaRef");
+    p.uFogColor = glGetUniformLocation(p.id, "uFogColor");
+    p.uFog = glGetUniformLocation(p.id, "uFog");
+  }
+  struct TextureKey {
+    int tmu;
+    FxU32 start;
+    GrLOD_t lod;
+    GrAspectRatio_t aspect;
+    GrTextureFormat_t format;
+    GLuint id;
+  };
+  std::vector<TextureKey> keys;
+  auto textureOf = [&](int tmu, const GlideTmuState& t) -> GLuint {
+    for (const TextureKey& k : keys) {
+      if (k.tmu == tmu && k.start == t.startAddress && k.lod == t.largeLod && k.aspect == t.aspect &&
+          k.format == t.format) {
+        return k.id;
+      }
+    }
+    int w = 0, h = 0;
+    const std::vector<FxU8>& memory = TextureMemory(tmu);
+    const int bytes = TexelBytes(t.format);
+    if (!t.sourceSet || bytes == 0 || !LevelSize(t.largeLod, t.aspect, &w, &h) ||
+        std::uint64_t{t.startAddress} + static_cast<std::uint64_t>(w) * h * bytes > memory.size()) {
+      return 0;
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    GLenum format = GL_BGRA, type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+    if (t.format == GR_TEXFMT_RGB_565) format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5;
+    if (t.format == GR_TEXFMT_ARGB_4444) type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, format, type, memory.data() + t.startAddress);
+    r->textures.push_back(id);
+    keys.push_back({tmu, t.startAddress, t.largeLod, t.aspect, t.format, id});
+    return id;
+  };
+  auto fogTableOf = [&](const GrFog_t* table) -> int {
+    std::array<float, kFogEntries> f{};
+    for (int i = 0; i < kFogEntries; ++i) f[i] = table[i] / 255.0f;
+    for (std::size_t i = 0; i < r->fogTables.size(); ++i) {
+      if (r->fogTables[i] == f) return static_cast<int>(i);
+    }
+    r->fogTables.push_back(f);
+    return static_cast<int>(r->fogTables.size() - 1);
+  };
+
+  for (const GlideStreamItem& item : frame.items) {
+    const GlideState& s = item.state;
+    ReplayRun run;
+    run.clip[0] = static_cast<GLint>(s.clipMinX);
+    run.clip[1] = static_cast<GLint>(s.clipMinY);
+    run.clip[2] = static_cast<GLint>(s.clipMaxX - s.clipMinX);
+    run.clip[3] = static_cast<GLint>(s.clipMaxY - s.clipMinY);
+    if (item.clear) {
+      FxU8 c[4];
+      ColorBytes(item.color, c);
+      run.clear = true;
+      run.clearColor[0] = c[0] / 255.0f;
+      run.clearColor[1] = c[1] / 255.0f;
+      run.clearColor[2] = c[2] / 255.0f;
+      run.clearColor[3] = item.alpha / 255.0f;
+      run.clearDepth = std::min(item.depth, 65535u) / 65535.0;
+      r->runs.push_back(run);
+      continue;
+    }
+    if (item.stride != stride || s.offsetXY != layout.offsetXY || s.offsetPARGB != layout.offsetPARGB ||
+        s.offsetZ != layout.offsetZ || s.offsetQ != layout.offsetQ || s.offsetST0 != layout.offsetST0) {
+      *why = "the frame's draws do not share one vertex layout";
+      return false;
+    }
+    ++figures->draws;
+    switch (item.mode) {
+      case GR_TRIANGLES: figures->triangles += item.count / 3; break;
+      case GR_TRIANGLE_STRIP:
+      case GR_TRIANGLE_FAN:
+      case GR_POLYGON: figures->triangles += item.count >= 3 ? item.count - 2 : 0; break;
+      default: break;
+    }
+    const FxU32 at = static_cast<FxU32>(r->bytes.size());
+    r->bytes.insert(r->bytes.end(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(item.offset),
+                    frame.bytes.begin() + static_cast<std::ptrdiff_t>(item.offset + std::size_t{item.count} * stride));
+    run.mode = ReplayMode(item.mode);
+    run.first = static_cast<GLint>(at / stride);
+    run.count = static_cast<GLsizei>(item.count);
+    const int unit = ReplayTextureUnit(s);
+    if (unit >= 0) {
+      run.texture = textureOf(unit, s.tmu[unit]);
+      run.sampler = SamplerFor(*b, s.tmu[unit]);
+      TextureScale(s.tmu[unit].aspect, &run.scale[0], &run.scale[1]);
+    }
+    const bool alphaTest = s.alphaTestFunction == GR_CMP_GREATER;
+    const bool fog = s.fogMode == GR_FOG_WITH_TABLE_ON_Q;
+    run.program = (run.texture != 0 ? 1 : 0) | (alphaTest ? 2 : 0) | (fog ? 4 : 0);
+    run.blend = !(s.rgbSrc == GR_BLEND_ONE && s.rgbDst == GR_BLEND_ZERO && s.alphaSrc == GR_BLEND_ONE &&
+                  s.alphaDst == GR_BLEND_ZERO);
+    if (run.blend) {
+      run.blendFactors[0] = BlendFactor(s.rgbSrc, true);
+      run.blendFactors[1] = BlendFactor(s.rgbDst, false);
+      run.blendFactors[2] = BlendFactor(s.alphaSrc, true);
+      run.blendFactors[3] = BlendFactor(s.alphaDst, false);
+    }
+    run.depthTest = s.depthMode != GR_DEPTHBUFFER_DISABLE;
+    run.depthFunction = CompareFunction(s.depthFunction);
+    run.depthMask = s.depthMask != 0;
+    run.cull = s.cullMode == GR_CULL_NEGATIVE ? GL_BACK : (s.cullMode == GR_CULL_POSITIVE ? GL_FRONT : 0);
+    FxU8 c[4];
+    ColorBytes(s.constantColor, c);
+    for (int i = 0; i < 4; ++i) run.constant[i] = c[i] / 255.0f;
+    run.useConst[0] = s.colorCombine.local == GR_COMBINE_LOCAL_CONSTANT ? 1.0f : 0.0f;
+    run.useConst[1] = s.alphaCombine.local == GR_COMBINE_LOCAL_CONSTANT ? 1.0f : 0.0f;
+    run.alphaRef = alphaTest ? static_cast<float>(s.alphaTestReference) : 0.0f;
+    if (fog) {
+      ColorBytes(s.fogColor, c);
+      for (int i = 0; i < 3; ++i) run.fogColor[i] = c[i] / 255.0f;
+      run.fogTable = fogTableOf(s.fogTable);
+    }
+    // Lists drawn one after the other in one state are one call.
+    ReplayRun* last = r->runs.empty() ? nullptr : &r->runs.back();
+    if (last != nullptr && run.mode == GL_TRIANGLES && last->SameState(run) && last->first + last->count == run.first) {
+      last->count += run.count;
+      continue;
+    }
+    r->runs.push_back(run);
+  }
+  for (const ReplayRun& run : r->runs) figures->calls += run.clear ? 0 : 1;
+  figures->textures = static_cast<FxU32>(r->textures.size());
+
+  glGenVertexArrays(1, &r->vao);
+  glGenBuffers(1, &r->vbo);
+  glBindVertexArray(r->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, r->vbo);
+  auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean norm, FxI32 offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, type, norm, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+  };
+  attribute(0, 2, GL_FLOAT, GL_FALSE, layout.offsetXY);
+  attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.offsetPARGB);
+  attribute(3, 1, GL_FLOAT, GL_FALSE, layout.offsetZ);
+  attribute(4, 1, GL_FLOAT, GL_FALSE, layout.offsetQ);
+  attribute(5, 2, GL_FLOAT, GL_FALSE, layout.offsetST0);
+  b->applied.valid = false;
+  return true;
+}
+
+bool BenchmarkPlainGLReplay() {
+  Backend* b = g_backend;
+  if (b == nullptr || b->replay == nullptr) return false;
+  PlainReplay& r = *b->replay;
+  FlushBatch(*b);
+  // The frame's vertices in one upload, as a program sends what it built.
+  glBindVertexArray(r.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.bytes.size()), r.bytes.data(), GL_STREAM_DRAW);
+  glBindFramebuffer(GL_FRAMEBUFFER, b->fbo[1 - b->front]);
+  glViewport(0, 0, b->width, b->height);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_CLAMP);
+  glFrontFace(GL_CCW);
+  glActiveTexture(GL_TEXTURE0);
+  // What OpenGL holds, so that only changes are sent.
+  struct Held {
+    GLint clip[4] = {-1, -1, -1, -1};
+    int program = -1;
+    GLuint texture = ~0u, sampler = ~0u;
+    int blend = -1;
+    GLenum blendFactors[4] = {};
+    int depthTest = -1;
+    GLenum depthFunction = 0;
+    int depthMask = -1;
+    GLenum cull = ~0u;
+  } held;
+  auto clip = [&](const GLint* c) {
+    if (std::memcmp(held.clip, c, sizeof held.clip) == 0) return;
+    glScissor(c[0], c[1], c[2], c[3]);
+    std::memcpy(held.clip, c, sizeof held.clip);
+  };
+  auto depthMask = [&](bool on) {
+    if (held.depthMask == (on ? 1 : 0)) return;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    held.depthMask = on ? 1 : 0;
+  };
+  for (const ReplayRun& run : r.runs) {
+    clip(run.clip);
+    if (run.clear) {
+      depthMask(true);
+      glClearColor(run.clearColor[0], run.clearColor[1], run.clearColor[2], run.clearColor[3]);
+      glClearDepth(run.clearDepth);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      continue;
+    }
+    ReplayProgram& p = r.programs[run.program];
+    if (held.program != run.program) {
+      glUseProgram(p.id);
+      held.program = run.program;
+    }
+    if (run.texture != 0) {
+      if (held.texture != run.texture) {
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        held.texture = run.texture;
+      }
+      if (held.sampler != run.sampler) {
+        glBindSampler(0, run.sampler);
+        held.sampler = run.sampler;
+      }
+      if (!p.sent || std::memcmp(p.scale, run.scale, sizeof p.scale) != 0) {
+        glUniform2f(p.uScale, run.scale[0], run.scale[1]);
+        std::memcpy(p.scale, run.scale, sizeof p.scale);
+      }
+    }
+    if (!p.sent || std::memcmp(p.constant, run.constant, sizeof p.constant) != 0 ||
+        std::memcmp(p.useConst, run.useConst, sizeof p.useConst) != 0) {
+      glUniform4f(p.uConst, run.constant[0], run.constant[1], run.constant[2], run.constant[3]);
+      glUniform2f(p.uUseConst, run.useConst[0], run.useConst[1]);
+      std::memcpy(p.constant, run.constant, sizeof p.constant);
+      std::memcpy(p.useConst, run.useConst, sizeof p.useConst);
+    }
+    if (p.uAlphaRef >= 0 && (!p.sent || p.alphaRef != run.alphaRef)) {
+      glUniform1f(p.uAlphaRef, run.alphaRef);
+      p.alphaRef = run.alphaRef;
+    }
+    if (run.fogTable >= 0) {
+      if (!p.sent || std::memcmp(p.fogColor, run.fogColor, sizeof p.fogColor) != 0) {
+        glUniform3f(p.uFogColor, run.fogColor[0], run.fogColor[1], run.fogColor[2]);
+        std::memcpy(p.fogColor, run.fogColor, sizeof p.fogColor);
+      }
+      if (p.fogTable != run.fogTable) {
+        glUniform1fv(p.uFog, kFogEntries, r.fogTables[static_cast<std::size_t>(run.fogTable)].data());
+        p.fogTable = run.fogTable;
+      }
+    }
+    p.sent = true;
+    if (held.blend != (run.blend ? 1 : 0)) {
+      if (run.blend) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+      held.blend = run.blend ? 1 : 0;
+    }
+    if (run.blend && std::memcmp(held.blendFactors, run.blendFactors, sizeof held.blendFactors) != 0) {
+      glBlendFuncSeparate(run.blendFactors[0], run.blendFactors[1], run.blendFactors[2], run.blendFactors[3]);
+      std::memcpy(held.blendFactors, run.blendFactors, sizeof held.blendFactors);
+    }
+    if (held.depthTest != (run.depthTest ? 1 : 0)) {
+      if (run.depthTest) glEnable(GL_DEPTH_TEST);
+      else glDisable(GL_DEPTH_TEST);
+      held.depthTest = run.depthTest ? 1 : 0;
+    }
+    if (held.depthFunction != run.depthFunction) {
+      glDepthFunc(run.depthFunction);
+      held.depthFunction = run.depthFunction;
+    }
+    depthMask(run.depthMask);
+    if (held.cull != run.cull) {
+      if (run.cull != 0) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(run.cull);
+      } else {
+        glDisable(GL_CULL_FACE);
+      }
+      held.cull = run.cull;
+    }
+    glDrawArrays(run.mode, run.first, run.count);
+  }
+  glBindSampler(0, 0);
   b->front = 1 - b->front;
   PresentFrame(*b, CurrentGammaTable());
   SDL_GL_SwapWindow(b->window);

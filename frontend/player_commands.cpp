@@ -159,7 +159,8 @@ void ShowSaveNames(std::int32_t a1, std::int32_t, const char*) {
 void ShowSlotLabel(UiScene* scene, std::uint16_t slot) {
   if (slot >= scene->editTexts.count) return;
   char name[256];
-  scene->editTexts[slot].SetText(ReadSaveGameName(slot, name, sizeof name) ? name : g_TextDatabase.Text(kEmptySlotText));
+  const bool saved = ReadSaveGameName(slot, name, sizeof name);
+  scene->editTexts[slot].SetText(saved ? name : g_TextDatabase.Text(kEmptySlotText));
 }
 
 void SelectSaveSlot(std::int32_t a1, std::int32_t a2, const char*) {

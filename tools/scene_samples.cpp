@@ -226,7 +226,8 @@ void DataSetSceneMembers(std::vector<BbfMember>* ui, int sceneCount,
   ui->push_back({"BACK.BTN", MenuButton(TEXT_BACK, 220.0f, 400.0f, 200.0f, 40.0f, {{CMD_LEAVE_SCENE, 0, 0, "NULL"}})});
   ui->push_back({"YES.BTN", MenuButton(TEXT_YES, 30.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 2, "NULL"}})});
   ui->push_back({"NO.BTN", MenuButton(TEXT_NO, 170.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 0, "NULL"}})});
-  ui->push_back({"NOTICEOK.BTN", MenuButton(TEXT_OK, 100.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 2, "NULL"}})});
+  ui->push_back(
+      {"NOTICEOK.BTN", MenuButton(TEXT_OK, 100.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 2, "NULL"}})});
   StaticTextBody sure = Caption(TEXT_SURE, 160.0f, 30.0f);
   ui->push_back({"SURE.STX", BuildStaticTextBody(sure)});
   ui->push_back({"NOTLOAD.STX", BuildStaticTextBody(Caption(TEXT_GAME_NOT_LOADED, 160.0f, 30.0f))});

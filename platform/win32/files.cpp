@@ -510,7 +510,9 @@ BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags) {
     SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
     return FALSE;
   }
-  if (flags & MOVEFILE_WRITE_THROUGH) platform::files_detail::SyncHostFolder(std::filesystem::path(to).parent_path().string());
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    platform::files_detail::SyncHostFolder(std::filesystem::path(to).parent_path().string());
+  }
   return TRUE;
 }
 

@@ -45,7 +45,8 @@ root=$(cd "$work/damagedtrack" && pwd -P)
 head -c $(($(wc -c < "$root/DATA/TRACK.BBF") - 1)) "$root/DATA/TRACK.BBF" > "$root/cut.bbf"
 mv "$root/cut.bbf" "$root/DATA/TRACK.BBF"
 run "damaged track archive" "$root"
-expect "damaged track archive" "$root" "Kelvarro: cannot start in $root: DATA\\TRACK.BBF is not an archive the game can read"
+expect "damaged track archive" "$root" \
+  "Kelvarro: cannot start in $root: DATA\\TRACK.BBF is not an archive the game can read"
 
 root=$(cd "$work/nodisc" && pwd -P)
 "$kelvdata" dataset "$root"

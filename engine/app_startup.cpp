@@ -51,10 +51,18 @@ bool TrackArchivePath(const char* root, char (&out)[MAX_PATH]) {
   return n > 0 && static_cast<std::size_t>(n) < sizeof out;
 }
 
-// The track archive, from the installation or else from the game disc.
-bool OpenTrackArchive() {
+// The track archive, from the installation or else from the game disc; false
+// with the reason in `why` when neither serves.
+bool OpenTrackArchive(std::string* why) {
   if (OpenArchive(g_TrackArchive, TRACK_ARCHIVE)) return true;
+  // An installed archive that does not open is damaged, not missing: the
+  // disc's copy would hide the fault behind a question about the registry.
+  if (platform::ResolveGamePath(TRACK_ARCHIVE, false, nullptr)) {
+    *why = ArchiveFailure(TRACK_ARCHIVE);
+    return false;
+  }
 
+  *why = std::string(TRACK_ARCHIVE) + " is neither installed nor on a disc";
   g_TrackArchiveOnDisc = 1;
   char cdPath[REGISTRY_STRING_SIZE];
   char path[MAX_PATH];
@@ -127,7 +135,8 @@ bool App::Init(HINSTANCE instance, const char*) {
     if (!OpenArchive(*archive, path)) return StartupStepFailed(ArchiveFailure(path));
   }
   BeginStartupStep();
-  if (!OpenTrackArchive()) return StartupStepFailed("DATA\\TRACK.BBF is neither installed nor on a disc");
+  std::string trackFailure;
+  if (!OpenTrackArchive(&trackFailure)) return StartupStepFailed(trackFailure);
 
   // InitDevices reports its own steps.
   if (!InitDevices()) return false;

@@ -53,6 +53,8 @@ bool DiskFile::Close() {
   return ok;
 }
 
+bool DiskFile::Flush() { return open_ && FlushFileBuffers(handle_) != FALSE; }
+
 bool DiskFile::SeekToStart() { return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER; }
 
 bool DiskFile::SeekToEnd() { return SetFilePointer(handle_, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER; }

@@ -25,6 +25,8 @@ class DiskFile : public virtual Stream {
   bool ReadSome(void* buf, int* n) override;
   bool Write(const void* buf, int n) override;
   bool WriteSome(const void* buf, int* n) override;
+  // Writes what the file holds through to the disk.
+  bool Flush();
 
   // The full path of the open file (empty when closed) and its file-name part
   // inside it (null when closed).

@@ -49,7 +49,8 @@ class Championship : public RaceSeries {
   // after moto 1 (race type 3), else moto 2.
   std::uint8_t GetMotoPosition(std::uint32_t r) const;
 
-  // Slots 2..5 name "DATA\SAVE\01.SVD" to "04.SVD".
+  // Slots 2..5 name "DATA\SAVE\01.SVD" to "04.SVD". A failure shows no box:
+  // the screen has its own dialog; standard error names the file and why.
   bool Save(std::uint32_t slot, const char* label);
   bool LoadSaveGame(std::uint32_t slot);
 

@@ -154,6 +154,15 @@ void ShowSaveNames(std::int32_t a1, std::int32_t, const char*) {
   if (scene && a1 == 1) scene->exitScene = g_NoBudget ? 18 : 3;
 }
 
+// The slot's edit text shows what its file holds: its label, or the empty
+// slot's text when there is no file.
+void ShowSlotLabel(UiScene* scene, std::uint16_t slot) {
+  if (slot >= scene->editTexts.count) return;
+  char name[256];
+  const bool saved = ReadSaveGameName(slot, name, sizeof name);
+  scene->editTexts[slot].SetText(saved ? name : g_TextDatabase.Text(kEmptySlotText));
+}
+
 void SelectSaveSlot(std::int32_t a1, std::int32_t a2, const char*) {
   UiScene* scene = CurrentUiScene();
   if (!scene || a1 < kFirstSlotButton || a1 > kLastSlotButton) return;
@@ -182,10 +191,7 @@ void SelectSaveSlot(std::int32_t a1, std::int32_t a2, const char*) {
     }
     scene->SetFocusHighlight(true);
   } else {
-    for (std::uint16_t i = 0; i < 4 && i < scene->editTexts.count; ++i) {
-      char name[256];
-      scene->editTexts[i].SetText(ReadSaveGameName(i, name, sizeof name) ? name : g_TextDatabase.Text(kEmptySlotText));
-    }
+    for (std::uint16_t i = 0; i < 4; ++i) ShowSlotLabel(scene, i);
     scene->RemoveAppendedFocusEntry();
   }
 }
@@ -221,6 +227,8 @@ void SaveGame(std::int32_t, std::int32_t, const char*) {
   if (g_Championship.Save(g_SelectedSaveSlot, label)) {
     GoToChampionshipMenu();
   } else {
+    // The old save is still there: the slot must not show the new label.
+    ShowSlotLabel(scene, slot);
     OpenDialog(1);
   }
 }

@@ -1,5 +1,6 @@
 // Save games: a championship in progress with the players list, the options
 // that shape the event and the player's bike, in four slots.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -76,6 +77,26 @@ struct SaveGame {
   std::vector<std::uint8_t> played;
 };
 
+// Why a file operation failed, from its last error, in the player's terms.
+std::string FileError(DWORD error) {
+  constexpr DWORD kWriteProtect = 19;
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return "the file does not exist";
+    case ERROR_PATH_NOT_FOUND: return "its folder does not exist";
+    case ERROR_ACCESS_DENIED: return "access denied (the folder or the file is read-only)";
+    case kWriteProtect: return "the disk is write-protected";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    default: return "system error " + std::to_string(error);
+  }
+}
+
+// The dialogs say only that it failed; standard error says where and why.
+void ReportFailure(const char* what, const char* path, const std::string& why) {
+  std::fprintf(stderr, "Kelvarro: the game could not be %s %s: %s\n", what, path, why.c_str());
+  std::fflush(stderr);
+}
+
 bool ReadHeader(DataReader* r, SaveGame* s) {
   if (!r->String(s->label, sizeof s->label) || !r->U8(&s->skill) || !r->U32(&s->riderCount) ||
       !r->U16(&s->minutes) || !r->U8(&s->damages) || !r->U8(&s->weatherOption) || !r->U16(&s->current) ||
@@ -94,29 +115,36 @@ bool ReadHeader(DataReader* r, SaveGame* s) {
 
 // The whole file, checked against the round count of the saved skill's
 // results table: anything out of range or a length that differs refuses it.
-bool ParseSave(const char* path, SaveGame* s, std::uint16_t* rounds) {
+// Empty when it can be restored, else why not.
+std::string ParseSave(const char* path, SaveGame* s, std::uint16_t* rounds) {
   DiskFile file;
-  if (!file.Open(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ)) return false;
+  if (!file.Open(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ)) return FileError(GetLastError());
   DataReader r(&file);
-  if (!ReadHeader(&r, s)) return false;
-  if (s->skill > 2 || s->riderCount < 8 || s->riderCount > 20 || s->minutes < 2 || s->minutes > 40) return false;
-  if (s->chosenRider >= 20 && s->chosenRider != 0xFFFF) return false;
+  if (!ReadHeader(&r, s)) return "the file is damaged (a field cannot be read)";
+  if (s->skill > 2 || s->riderCount < 8 || s->riderCount > 20 || s->minutes < 2 || s->minutes > 40 ||
+      (s->chosenRider >= 20 && s->chosenRider != 0xFFFF)) {
+    return "the file is damaged (a value out of range)";
+  }
+  const char* table = kResultTables[s->skill];
   std::uint16_t money = 0;
   std::vector<RaceEntry> entries;
   std::vector<RiderSetup> setups;
-  if (!RaceSeries::ParseFile(kResultTables[s->skill], &money, &entries, &setups)) return false;
+  if (!RaceSeries::ParseFile(table, &money, &entries, &setups)) {
+    return std::string("the results table ") + table + " cannot be read";
+  }
   *rounds = static_cast<std::uint16_t>(entries.size());
-  if (s->current >= *rounds || s->previous >= *rounds) return false;
   const std::uint64_t tables = static_cast<std::uint64_t>(s->riderCount) * *rounds * 2 * 2 + *rounds;
-  if (r.Remaining() != tables) return false;
-  for (auto* table : {&s->positions, &s->noScore}) {
+  if (s->current >= *rounds || s->previous >= *rounds || r.Remaining() != tables) {
+    return std::string("the file is damaged (it does not fit the results table ") + table + ")";
+  }
+  for (auto* positions : {&s->positions, &s->noScore}) {
     for (std::uint32_t i = 0; i < s->riderCount; ++i) {
-      (*table)[i].resize(static_cast<std::size_t>(*rounds) * 2);
-      if (!r.Bytes((*table)[i].data(), (*table)[i].size())) return false;
+      (*positions)[i].resize(static_cast<std::size_t>(*rounds) * 2);
+      if (!r.Bytes((*positions)[i].data(), (*positions)[i].size())) return "the file cannot be read";
     }
   }
   s->played.resize(*rounds);
-  return r.Bytes(s->played.data(), s->played.size());
+  return r.Bytes(s->played.data(), s->played.size()) ? "" : "the file cannot be read";
 }
 
 }  // namespace
@@ -166,19 +194,31 @@ bool Championship::Save(std::uint32_t slot, const char* label) {
   }
   for (std::uint8_t p : roundPlayed) out.U8(p);
 
-  // Written beside the old save and renamed over it: a failure at any step
-  // leaves the old save as it was.
+  // A save killed half way left its temporary file; only one save runs at a
+  // time, so any that is there now is such a leftover.
+  for (const char* leftover : kTempPaths) DeleteFileA(leftover);
+  // Written beside the old save, flushed to the disk and renamed over it, the
+  // folder flushed after: a failure or a power loss at any step leaves the
+  // old save or the new one, whole.
+  const char* temporary = kTempPaths[index];
   {
     DiskFile file;
-    if (!file.Open(kTempPaths[index], GENERIC_WRITE, CREATE_ALWAYS, 0)) return false;
-    const bool written = file.Write(out.bytes.data(), static_cast<int>(out.bytes.size())) && file.Close();
+    if (!file.Open(temporary, GENERIC_WRITE, CREATE_ALWAYS, 0)) {
+      ReportFailure("saved to", kSavePaths[index], FileError(GetLastError()));
+      return false;
+    }
+    bool written = file.Write(out.bytes.data(), static_cast<int>(out.bytes.size())) && file.Flush();
+    const DWORD error = GetLastError();
+    written = file.Close() && written;
     if (!written) {
-      DeleteFileA(kTempPaths[index]);
+      ReportFailure("saved to", kSavePaths[index], FileError(error));
+      DeleteFileA(temporary);
       return false;
     }
   }
-  if (!MoveFileExA(kTempPaths[index], kSavePaths[index], MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(kTempPaths[index]);
+  if (!MoveFileExA(temporary, kSavePaths[index], MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ReportFailure("saved to", kSavePaths[index], FileError(GetLastError()));
+    DeleteFileA(temporary);
     return false;
   }
   return true;
@@ -186,19 +226,29 @@ bool Championship::Save(std::uint32_t slot, const char* label) {
 
 bool Championship::LoadSaveGame(std::uint32_t slot) {
   if (slot < 2 || slot > 5) return false;
+  const char* path = kSavePaths[slot - 2];
   SaveGame s;
   std::uint16_t rounds = 0;
-  if (!ParseSave(kSavePaths[slot - 2], &s, &rounds)) return false;
+  if (const std::string why = ParseSave(path, &s, &rounds); !why.empty()) {
+    ReportFailure("loaded from", path, why);
+    return false;
+  }
   // The players list is read into a scratch list first, so that a damaged
   // one refuses the restore before anything has changed.
   {
     static PlayersList scratch;
-    if (!scratch.Load(kPlayersLists[s.skill])) return false;
+    if (!scratch.Load(kPlayersLists[s.skill])) {
+      ReportFailure("loaded from", path, std::string("the players list ") + kPlayersLists[s.skill] + " cannot be read");
+      return false;
+    }
   }
 
   g_GameController.Command(CMD_SET_SKILL, s.skill, 0, "NULL");
   g_RiderCount = s.riderCount;
-  if (!Load(kResultTables[s.skill]) || entryCount != rounds) return false;
+  if (!Load(kResultTables[s.skill]) || entryCount != rounds) {
+    ReportFailure("loaded from", path, std::string("the results table ") + kResultTables[s.skill] + " cannot be read");
+    return false;
+  }
   g_PlayersList.Load(kPlayersLists[s.skill]);
 
   SetRaceLengthMinutes(s.minutes);

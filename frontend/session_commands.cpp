@@ -19,6 +19,7 @@
 #include "frontend/game_controller.h"
 #include "frontend/players_list.h"
 #include "frontend/race_series.h"
+#include "frontend/series_internal.h"
 #include "frontend/ui_scene.h"
 #include "platform/win32/crt.h"
 #include "riders/rider_physics.h"
@@ -128,7 +129,7 @@ void ShowRiderList(std::int32_t a1, std::int32_t a2, const char*) {
         if (t != s && theirs != 0 && theirs < mine) ++q;
       }
       if (g_GameMode == GAME_MODE_CHAMPIONSHIP && !g_NoBudget && s == 0 && mine != 0 && q == 1) {
-        g_PlayersList.entries[0].money = static_cast<std::int16_t>(g_PlayersList.entries[0].money + 1000);
+        AddMoney(&g_PlayersList.entries[0].money, 1000);
       }
     }
     if (a2 == 0 && out) q = n;

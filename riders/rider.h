@@ -286,6 +286,10 @@ class Rider : public SceneObject {
 // A volume offset in hundredths of a decibel shared by all riders: 0 except
 // while the race's closing fade runs.
 extern std::int32_t g_RiderSoundFade;
+// Once per race frame, before the riders' sounds: 1500 quieter a second while
+// g_SoundFadeOut is set, else back to 0. Stepped by the frame rather than by
+// each rider, so that the field fades at the same rate whatever its size.
+void StepRiderSoundFade(float dt);
 
 // The followed rider's engine cross-fade at smoothed revs ratio q: the low
 // layer's and the high (and coasting) layers' gains, -10000..0.

@@ -98,15 +98,18 @@ void Rider::StopSounds() {
   }
 }
 
-void Rider::UpdateSound() {
-  if (!g_RiderSounds) return;
-  const float dt = g_FrameTime;
-  const RiderPhysics& p = physics;
+void StepRiderSoundFade(float dt) {
   if (g_SoundFadeOut) {
     g_RiderSoundFade += Trunc(dt * -1500.0f);
   } else {
     g_RiderSoundFade = 0;
   }
+}
+
+void Rider::UpdateSound() {
+  if (!g_RiderSounds) return;
+  const float dt = g_FrameTime;
+  const RiderPhysics& p = physics;
   std::int32_t v = g_RiderSoundFade;
 
   SoundSample* low = Slot(2 * skill);

@@ -70,6 +70,17 @@ Bytes QuestionDialog() {
   return BuildDialog(d);
 }
 
+// A notice: a background, the message and one button that closes it.
+Bytes NoticeDialog(const char* message) {
+  DialogFile d;
+  d.box[2] = 320.0f;
+  d.box[3] = 160.0f;
+  d.lists[DIALOG_BUTTONS] = {DialogEntryAt("DATA\\UI\\NOTICEOK.BTN", 100.0f, 100.0f, 120.0f, 40.0f)};
+  d.lists[DIALOG_STATIC_TEXTS] = {DialogEntryAt(message, 160.0f, 30.0f, 1.0f, 1.0f)};
+  d.lists[DIALOG_PANELS] = {DialogEntryAt("DATA\\UI\\DLGBACK.OSP", 0.0f, 0.0f, 320.0f, 160.0f)};
+  return BuildDialog(d);
+}
+
 
 float SlotY(int button) { return 110.0f + 60.0f * static_cast<float>(button - 2); }
 
@@ -215,13 +226,25 @@ void DataSetSceneMembers(std::vector<BbfMember>* ui, int sceneCount,
   ui->push_back({"BACK.BTN", MenuButton(TEXT_BACK, 220.0f, 400.0f, 200.0f, 40.0f, {{CMD_LEAVE_SCENE, 0, 0, "NULL"}})});
   ui->push_back({"YES.BTN", MenuButton(TEXT_YES, 30.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 2, "NULL"}})});
   ui->push_back({"NO.BTN", MenuButton(TEXT_NO, 170.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 0, "NULL"}})});
+  ui->push_back(
+      {"NOTICEOK.BTN", MenuButton(TEXT_OK, 100.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 2, "NULL"}})});
   StaticTextBody sure = Caption(TEXT_SURE, 160.0f, 30.0f);
   ui->push_back({"SURE.STX", BuildStaticTextBody(sure)});
-  // DIALOG01 is the toolkit's sample box; the others ask a question.
+  ui->push_back({"NOTLOAD.STX", BuildStaticTextBody(Caption(TEXT_GAME_NOT_LOADED, 160.0f, 30.0f))});
+  ui->push_back({"NOTSAVED.STX", BuildStaticTextBody(Caption(TEXT_GAME_NOT_SAVED, 160.0f, 30.0f))});
+  // DIALOG01 is the toolkit's sample box; DIALOG13 and DIALOG14 say that a
+  // game could not be loaded (the load screen's dialog 0) or saved (the save
+  // screen's dialog 1); the others ask a question.
   for (int n = 2; n <= 16; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "DIALOG%02d.DLG", n);
-    ui->push_back({name, QuestionDialog()});
+    if (n == 13) {
+      ui->push_back({name, NoticeDialog("DATA\\UI\\NOTLOAD.STX")});
+    } else if (n == 14) {
+      ui->push_back({name, NoticeDialog("DATA\\UI\\NOTSAVED.STX")});
+    } else {
+      ui->push_back({name, QuestionDialog()});
+    }
   }
 
   ChampionshipMembers(ui);

@@ -26,6 +26,8 @@ constexpr int TEXT_SLOT = 1453;  // 1453..1456: the four slots' names
 constexpr int TEXT_EMPTY_SLOT = 216;
 constexpr int TEXT_LONGER_RACES = 1457;
 constexpr int TEXT_LOAD_GAME = 1458;  // the load screen's button
+constexpr int TEXT_GAME_NOT_LOADED = 1459;
+constexpr int TEXT_GAME_NOT_SAVED = 1450;
 constexpr int TEXT_MPH = 37;
 
 // The race HUD's session names, which the single race's event screen shows

@@ -30,6 +30,7 @@ thread_local DWORD t_lastError = 0;
 
 struct OpenFile {
   int fd = -1;
+  std::string hostPath;
   DWORD access = 0;
   DWORD share = 0;  // recorded only: the host does not enforce sharing
   std::uint64_t position = 0;
@@ -43,6 +44,23 @@ struct HandleTable {
   std::uintptr_t nextId = 1;
   long long writeLimit = -1;  // bytes that may still be written; negative: no limit
 };
+
+// The disk flushes, for tests.
+struct FlushLog {
+  std::mutex mutex;
+  std::vector<std::string> entries;
+};
+
+FlushLog& Flushes() {
+  static FlushLog* log = new FlushLog;
+  return *log;
+}
+
+void RecordFlush(const std::string& entry) {
+  FlushLog& log = Flushes();
+  std::lock_guard<std::mutex> lock(log.mutex);
+  log.entries.push_back(entry);
+}
 
 HandleTable& Table() {
   static HandleTable* table = new HandleTable;
@@ -294,6 +312,7 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security
   HANDLE h = HandleOf(id);
   OpenFile& f = t.files[KeyOf(h)];
   f.fd = fd;
+  f.hostPath = host;
   f.access = access;
   f.share = share;
   f.position = 0;
@@ -433,6 +452,21 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
   return TRUE;
 }
 
+BOOL FlushFileBuffers(HANDLE handle) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  OpenFile* f = Find(t, handle);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!platform::files_detail::SyncHostFile(f->fd, f->hostPath)) {
+    SetLastError(ErrorFromErrno(errno, ERROR_WRITE_FAULT));
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL DeleteFileA(const char* name) {
   Resolved r;
   if (!Resolve(name, &r)) {
@@ -475,6 +509,9 @@ BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
     return FALSE;
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    platform::files_detail::SyncHostFolder(std::filesystem::path(to).parent_path().string());
   }
   return TRUE;
 }
@@ -529,5 +566,35 @@ void InjectWriteLimit(long long bytes) {
   std::lock_guard<std::mutex> lock(t.mutex);
   t.writeLimit = bytes < 0 ? -1 : bytes;
 }
+
+std::vector<std::string> RecordedDiskFlushes() {
+  FlushLog& log = Flushes();
+  std::lock_guard<std::mutex> lock(log.mutex);
+  return log.entries;
+}
+
+void ClearRecordedDiskFlushes() {
+  FlushLog& log = Flushes();
+  std::lock_guard<std::mutex> lock(log.mutex);
+  log.entries.clear();
+}
+
+namespace files_detail {
+
+bool SyncHostFile(int fd, const std::string& hostPath) {
+  RecordFlush("file " + hostPath);
+  return ::fsync(fd) == 0;
+}
+
+void SyncHostFolder(const std::string& dir) {
+  const std::string folder = dir.empty() ? "." : dir;
+  RecordFlush("folder " + folder);
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  ::fsync(dfd);
+  ::close(dfd);
+}
+
+}  // namespace files_detail
 
 }  // namespace platform

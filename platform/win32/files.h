@@ -20,10 +20,14 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD mov
 DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh);
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void* overlapped);
+// Writes what the file holds through to the disk.
+BOOL FlushFileBuffers(HANDLE handle);
 BOOL DeleteFileA(const char* name);
 // Renames a file within its file system; with MOVEFILE_REPLACE_EXISTING an
-// existing target is replaced atomically.
+// existing target is replaced atomically; with MOVEFILE_WRITE_THROUGH it
+// returns once the new name is on the disk (the target's folder flushed).
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags);
 // Full path of `name` (the resolved host path). Returns its length without the
 // NUL, or the size needed including the NUL when `bufferLength` is too small,
@@ -61,5 +65,10 @@ bool ResolveGamePath(const char* name, bool forCreate, std::string* hostPath);
 // bytes have been written through WriteFile, every further write fails with
 // ERROR_DISK_FULL. A negative value switches the fault off.
 void InjectWriteLimit(long long bytes);
+
+// Test backend: the host files and folders flushed to the disk since the
+// last clear, in order: "file <host path>" or "folder <host path>".
+std::vector<std::string> RecordedDiskFlushes();
+void ClearRecordedDiskFlushes();
 
 }  // namespace platform

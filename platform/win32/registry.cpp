@@ -41,6 +41,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/files_internal.h"
+
 namespace {
 
 // Limits of what the file may hold; anything beyond is damage and ignored.
@@ -597,7 +599,7 @@ LONG ReplaceFile(Registry& r, const std::string& content) {
     --r.injectedFailures;
     WriteAll(fd, content.data(), content.size() / 2);
     err = ENOSPC;
-  } else if (!WriteAll(fd, content.data(), content.size()) || ::fsync(fd) != 0) {
+  } else if (!WriteAll(fd, content.data(), content.size()) || !platform::files_detail::SyncHostFile(fd, tmp)) {
     err = errno;
   }
   if (::close(fd) != 0 && err == 0) err = errno;
@@ -607,11 +609,7 @@ LONG ReplaceFile(Registry& r, const std::string& content) {
     return ErrorFromErrno(err);
   }
   // Make the rename itself durable.
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  platform::files_detail::SyncHostFolder(dir.string());
   return ERROR_SUCCESS;
 }
 

@@ -21,7 +21,6 @@
 float g_RaceClock = 0.0f;
 bool g_RaceClockResetRequest = false;
 std::uint8_t g_EndFadeStarted = 0;
-std::uint8_t g_RaceFadingOut = 0;
 float g_WrongWayBlinkTime = 0.0f;
 float g_StartRaceTimer = 0.0f;
 float g_ReplayMarkTime = 0.0f;
@@ -307,7 +306,7 @@ bool RaceScene::StartRace() {
   g_RaceClock = 0.0f;
   g_StartRaceTimer = 0.0f;
   g_EndFadeStarted = 0;
-  g_RaceFadingOut = 0;
+  g_SoundFadeOut = 0;
   const bool network = Network();
   if (Moto() && !network && !playback && replay.Create()) replay.Start();
   g_Cursor.SetAcquired(false);
@@ -453,6 +452,7 @@ void RaceScene::Simulate(std::uint32_t dt, const float recordedControls[3]) {
   const bool network = Network();
   const int state = static_cast<int>(state_);
   Rider* player = riders[0];
+  StepRiderSoundFade(g_FrameTime);
   raceManager.UpdateRiders(state);
   raceManager.StepClock(state, dt == 0 ? 0.0f : g_FrameTime);
   if (!playback) {

@@ -247,7 +247,7 @@ bool RaceScene::DrawFrame() {
     if (raceOver || replayEnding) {
       R.StartFade(FADE_SECONDS, FADE_OUT, nullptr);
       g_EndFadeStarted = 1;
-      g_RaceFadingOut = 1;
+      g_SoundFadeOut = 1;
     }
   }
 

@@ -186,8 +186,8 @@ RaceScene::RaceScene() {
     g_FreeDialogs = FreeDialogArray;
   }
 
-  // The disc must serve the track data rather than play music.
-  if (g_CdAudio.state == CDAUDIO_PLAYING) g_CdAudio.Stop();
+  // A track archive read from the disc needs the drive rather than the music.
+  if (g_TrackArchiveOnDisc && g_CdAudio.state == CDAUDIO_PLAYING) g_CdAudio.Stop();
 }
 
 RaceScene::~RaceScene() {

@@ -42,7 +42,6 @@ extern std::uint16_t g_PitTimerDigits[5];
 extern float g_RaceClock;  // seconds in the current race state
 extern bool g_RaceClockResetRequest;
 extern std::uint8_t g_EndFadeStarted;
-extern std::uint8_t g_RaceFadingOut;
 extern float g_WrongWayBlinkTime;
 extern float g_StartRaceTimer;
 extern float g_ReplayMarkTime;

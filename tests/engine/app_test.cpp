@@ -66,6 +66,11 @@ class AppTest : public kelvtest::ProgramTest {
   }
 
   static void SetDword(const char* name, DWORD value) { ASSERT_TRUE(WriteRegistryDword(name, value)); }
+  // The installed track archive with its last `bytes` bytes cut off.
+  void CutTrackArchive(std::uintmax_t bytes) {
+    const std::string path = Host("DATA/TRACK.BBF");
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
+  }
   // The music lines' volumes, as the player's options would leave them.
   static void SetMusicLines(int cd, int digital, int aux) {
     g_Mixer.Line(MIXER_LINE_CD)->SetVolume(cd);
@@ -232,6 +237,13 @@ TEST_F(AppTest, AFailedStartSaysWhyAndReturnsNonZero) {
        "DATA\\MISC.BBF is missing (start the game from its data folder, the one that holds DATA)"},
       {"damaged UI archive", [this] { Put("DATA/UI.BBF", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r'}); },
        {}, "DATA\\UI.BBF is not an archive the game can read"},
+      // An installed track archive that does not open is damaged, not
+      // missing: no question about the registry or the disc.
+      {"track archive's member past its end", [this] { CutTrackArchive(1); }, {},
+       "DATA\\TRACK.BBF is not an archive the game can read"},
+      {"track archive cut in its file header",
+       [this] { CutTrackArchive(std::filesystem::file_size(Host("DATA/TRACK.BBF")) - 5); }, {},
+       "DATA\\TRACK.BBF is not an archive the game can read"},
       {"no DirectInput",
        [] { platform::FailTestInput(platform::TestInputFailure::CREATE, true); }, {},
        "the input devices failed: no keyboard or joystick could be opened"},

@@ -113,12 +113,14 @@ TEST_F(MinimalScenesTest, AFailedSceneChangeStillClearsThePendingChange) {
   EXPECT_EQ(g_GameController.uiScene, nullptr);
 }
 
-TEST_F(MinimalScenesTest, ARaceStopsTheMusic) {
+// The disc serves a track archive that is not installed rather than music.
+TEST_F(MinimalScenesTest, ARaceFromTheDiscStopsTheMusic) {
   kelvtest::InsertGameCd();
   LoadGameTable(40);
   CreateWindow();
   g_GameWidth = 640;
   g_GameHeight = 480;
+  g_TrackArchiveOnDisc = 1;
   g_CdAudio.track = 2;
   ASSERT_TRUE(g_CdAudio.Open());
   ASSERT_TRUE(g_CdAudio.Play());

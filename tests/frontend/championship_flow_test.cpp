@@ -18,6 +18,7 @@
 #include "frontend/players_list.h"
 #include "frontend/ui_scene.h"
 #include "platform/glide/glide.h"
+#include "platform/win32/files.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/window.h"
 #include "tests/frontend/data_set_screens.h"
@@ -104,6 +105,61 @@ TEST_F(ChampionshipFlowTest, ASavedChampionshipComesBackAfterARestart) {
   EXPECT_EQ(g_PlayersList.entries[0].money, 2345);
   EXPECT_EQ(g_GameController.money, 2345);
   EXPECT_EQ(g_PlayersList.entries[0].name, player);
+}
+
+// A save that cannot be read or written is named on standard error with the
+// reason, and the screen's notice says which of the two failed.
+TEST_F(ChampionshipFlowTest, ALoadThatFailsSaysSoAndWhy) {
+  // A label that reads, fields that do not.
+  Put("DATA/SAVE/01.SVD", {4, 0, 0, 0, 'B', 'A', 'D', 0, 9});
+  UiScene* s = Show(kelvdata::LOAD_SCENE);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->staticTexts[0].String(), "BAD");
+  EXPECT_EQ(Press(s, 2), -1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Press(s, 0), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "Kelvarro: the game could not be loaded from DATA\\SAVE\\01.SVD: the file is damaged (a field cannot be "
+            "read)\n");
+  ASSERT_GE(g_DialogCount, 1);
+  EXPECT_EQ(g_Dialogs[0].mode, 1);
+  ASSERT_GE(g_Dialogs[0].staticTexts.count, 1);
+  EXPECT_STREQ(g_Dialogs[0].staticTexts[0].String(), "THE GAME COULD NOT BE LOADED");
+}
+
+TEST_F(ChampionshipFlowTest, ASaveThatFailsSaysSoAndTheSlotShowsWhatTheFileHolds) {
+  UiScene* s = Show(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Press(s, 1), 1);
+  ASSERT_TRUE(g_Championship.Save(3, "OLD"));
+
+  s = Show(8);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->editTexts[1].String(), "OLD");
+  EXPECT_EQ(Press(s, 3), -1);
+  Type(s, "NEW");
+  // The overwrite question, answered yes; then the disk is full.
+  EXPECT_EQ(Press(s, 0), -1);
+  ASSERT_EQ(g_DialogCount, 2);
+  EXPECT_EQ(g_Dialogs[0].mode, 1);
+  g_Dialogs[0].mode = 2;
+  platform::InjectWriteLimit(10);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Press(s, 0), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  platform::InjectWriteLimit(-1);
+  EXPECT_EQ(err, "Kelvarro: the game could not be saved to DATA\\SAVE\\02.SVD: the disk is full\n");
+  EXPECT_EQ(g_Dialogs[1].mode, 1);
+  ASSERT_GE(g_Dialogs[1].staticTexts.count, 1);
+  EXPECT_STREQ(g_Dialogs[1].staticTexts[0].String(), "THE GAME COULD NOT BE SAVED");
+  // The file still holds the old save, and the slot says so.
+  char label[256] = "";
+  ASSERT_TRUE(ReadSaveGameName(1, label, sizeof label));
+  EXPECT_STREQ(label, "OLD");
+  char shown[256] = "";
+  s->editTexts[1].TextWithoutCaret(shown);
+  EXPECT_STREQ(shown, "OLD");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/game_settings.h"
 #include "engine/renderer.h"
@@ -114,12 +117,44 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldOne) {
   ASSERT_TRUE(g_Championship.Save(3, "OLD"));
   const Bytes old = Read("DATA/SAVE/02.SVD");
   platform::InjectWriteLimit(10);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(g_Championship.Save(3, "NEW"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Kelvarro: the game could not be saved to DATA\\SAVE\\02.SVD: the disk is full\n");
   platform::InjectWriteLimit(-1);
   EXPECT_EQ(Read("DATA/SAVE/02.SVD"), old);
   EXPECT_FALSE(std::filesystem::exists(Host("DATA/SAVE/02.TMP")));
   EXPECT_FALSE(g_Championship.Save(6, "NONE"));
   EXPECT_FALSE(g_Championship.Save(1, "NONE"));
+}
+
+// A power loss at any moment leaves the old save or the new one: the new one
+// reaches the disk before it takes the save's name, and the name before the
+// save reports success.
+TEST_F(SaveGameTest, ASaveIsOnTheDiskBeforeItIsRenamedAndItsNameAfter) {
+  PlayTwoRounds();
+  ASSERT_TRUE(g_Championship.Save(3, "FIRST"));
+  platform::ClearRecordedDiskFlushes();
+  ASSERT_TRUE(g_Championship.Save(3, "SECOND"));
+  const std::string folder = std::filesystem::path(Host("DATA/SAVE/02.SVD")).parent_path().string();
+  EXPECT_EQ(platform::RecordedDiskFlushes(),
+            (std::vector<std::string>{"file " + folder + "/02.TMP", "folder " + folder}));
+  char label[256] = "";
+  ASSERT_TRUE(ReadSaveGameName(1, label, sizeof label));
+  EXPECT_STREQ(label, "SECOND");
+}
+
+// A save killed half way leaves its temporary file behind; the next save,
+// into any slot, takes it away.
+TEST_F(SaveGameTest, TheNextSaveRemovesTheTemporaryFileOfAKilledSave) {
+  PlayTwoRounds();
+  Put("DATA/SAVE/01.TMP", {4, 0, 0, 0, 'H', 'A', 'L'});
+  Put("DATA/SAVE/03.TMP", {1});
+  ASSERT_TRUE(g_Championship.Save(3, "NEXT"));
+  for (const char* leftover : {"DATA/SAVE/01.TMP", "DATA/SAVE/02.TMP", "DATA/SAVE/03.TMP"}) {
+    EXPECT_FALSE(std::filesystem::exists(Host(leftover))) << leftover;
+  }
+  EXPECT_TRUE(g_Championship.LoadSaveGame(3));
 }
 
 TEST_F(SaveGameTest, ADamagedSaveIsRefusedAndChangesNothing) {
@@ -149,7 +184,11 @@ TEST_F(SaveGameTest, ADamagedSaveIsRefusedAndChangesNothing) {
   const std::int16_t money = g_PlayersList.entries[0].money;
   for (const Bytes& b : bad) {
     Put("DATA/SAVE/04.SVD", b);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(g_Championship.LoadSaveGame(5));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(
+                  "Kelvarro: the game could not be loaded from DATA\\SAVE\\04.SVD: the file is damaged (", 0),
+              0u);
     EXPECT_EQ(g_GameSkill, 1);
     EXPECT_EQ(g_RiderCount, 12u);
     EXPECT_EQ(g_Championship.current, 2);

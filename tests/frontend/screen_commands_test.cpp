@@ -336,6 +336,23 @@ TEST_F(ScreenCommandsTest, ResultsShareTiedPlacesAndListNonFinishersFromTheBotto
   EXPECT_EQ(Static(s, 60), "T157");
 }
 
+// The championship pays the fastest player 1000 each time the table is
+// built; the money saturates at the top of its range like every other change.
+TEST_F(ScreenCommandsTest, TheFastestTimeBonusSaturatesTheMoney) {
+  const struct {
+    std::int16_t before, after;
+  } cases[] = {{0, 1000}, {31000, 32000}, {32000, 32767}, {32767, 32767}};
+  for (const auto& c : cases) {
+    LoadEvent(GAME_MODE_CHAMPIONSHIP);
+    ASSERT_NE(Widgets(11, 1), nullptr);
+    g_RaceType = RACE_TYPE_QUALIFYING;
+    for (int i = 0; i < 8; ++i) g_Championship.bestLaps[i] = Time(50000u + 1000u * static_cast<std::uint32_t>(i));
+    g_PlayersList.entries[0].money = c.before;
+    Run(CMD_SHOW_RIDER_LIST, 1, 0);
+    EXPECT_EQ(g_PlayersList.entries[0].money, c.after) << c.before;
+  }
+}
+
 TEST_F(ScreenCommandsTest, RidersPickTheirPlacesInTheOrderOfTheirTimes) {
   LoadEvent(GAME_MODE_SINGLE_RACE);
   UiScene* s = Widgets(25, 1);

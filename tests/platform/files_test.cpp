@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_root.h"
 
@@ -268,6 +269,24 @@ TEST_F(FilesTest, WriteLimitFailsLikeAFullDisk) {
   EXPECT_TRUE(WriteFile(h, "!", 1, &n, nullptr));
   CloseHandle(h);
   EXPECT_EQ(Slurp("w.bin"), "abcdefghij!");
+}
+
+// Flushes reach the host: the open file's, and with MOVEFILE_WRITE_THROUGH
+// the folder that the renamed file now names; a plain rename flushes nothing.
+TEST_F(FilesTest, FlushesReachTheFileAndTheFolderOfARename) {
+  ASSERT_TRUE(std::filesystem::create_directories(Host("SAVE")));
+  HANDLE h = CreateFileA("save\\new.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  platform::ClearRecordedDiskFlushes();
+  EXPECT_TRUE(FlushFileBuffers(h));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(FlushFileBuffers(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_TRUE(MoveFileExA("SAVE\\NEW.TMP", "SAVE\\A.BIN", 0));
+  EXPECT_TRUE(MoveFileExA("SAVE\\A.BIN", "SAVE\\B.BIN", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  const std::string folder = std::filesystem::path(Host("SAVE/B.BIN")).parent_path().string();
+  EXPECT_EQ(platform::RecordedDiskFlushes(),
+            (std::vector<std::string>{"file " + folder + "/new.tmp", "folder " + folder}));
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 # glide_failed_start.sh KELVARRO_GLIDE KELVDATA WORKDIR
 # Starts that fail end with a non-zero status, and say why on standard error:
 # from a folder without the game's data (the game root named), with a damaged
-# UI archive, and at the insert-disc prompt without a display (answered
+# UI archive, with a damaged installed track archive (named, not taken for a
+# missing installation), and at the insert-disc prompt without a display (answered
 # Cancel, once, with the AutoRun policy back as it was).
 set -e
 game=$1; kelvdata=$2; work=$3
 rm -rf "$work"
-mkdir -p "$work/empty" "$work/damaged" "$work/nodisc"
+mkdir -p "$work/empty" "$work/damaged" "$work/damagedtrack" "$work/nodisc"
 status=0
 
 # run NAME FOLDER: runs the game in FOLDER with the registry file there.
@@ -39,6 +40,15 @@ root=$(cd "$work/damaged" && pwd -P)
 printf 'not an archive' > "$root/DATA/UI.BBF"
 run "damaged archive" "$root"
 expect "damaged archive" "$root" "Kelvarro: cannot start in $root: DATA\\UI.BBF is not an archive the game can read"
+
+root=$(cd "$work/damagedtrack" && pwd -P)
+"$kelvdata" dataset "$root"
+# Its last member's bytes run past the end of the file.
+head -c $(($(wc -c < "$root/DATA/TRACK.BBF") - 1)) "$root/DATA/TRACK.BBF" > "$root/cut.bbf"
+mv "$root/cut.bbf" "$root/DATA/TRACK.BBF"
+run "damaged track archive" "$root"
+expect "damaged track archive" "$root" \
+  "Kelvarro: cannot start in $root: DATA\\TRACK.BBF is not an archive the game can read"
 
 root=$(cd "$work/nodisc" && pwd -P)
 "$kelvdata" dataset "$root"

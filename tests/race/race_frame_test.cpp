@@ -83,7 +83,7 @@ class RaceFrameTest : public kelvtest::GlideTest {
     g_PitTimerMs = 0;
     g_RaceOver = 0;
     g_EndFadeStarted = 0;
-    g_RaceFadingOut = 0;
+    g_SoundFadeOut = 0;
     g_RaceClock = 0.0f;
     g_RaceClockResetRequest = false;
     g_NetOpponentsGone = 0;

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/app.h"
+#include "engine/cd_audio.h"
 #include "engine/data_reader.h"
 #include "engine/disk_file.h"
 #include "engine/game_settings.h"
 #include "engine/renderer.h"
 #include "engine/services/front_end.h"
+#include "platform/mci/mci.h"
 #include "race/race/race_description.h"
 #include "race/race/race_scene.h"
 #include "riders/rider_physics.h"
@@ -153,6 +156,30 @@ TEST_F(RaceSceneConstruction, RestoresTheBikesExceptOnAReturnFromTheGarage) {
     EXPECT_EQ(g_ConditionWheels[3], 1.0f);
     EXPECT_EQ(g_PitTimerMs, 0u);
   }
+}
+
+// The music goes on while the race loads from an installed track archive;
+// a track archive on the disc needs the drive.
+TEST_F(RaceSceneConstruction, StopsTheMusicOnlyWhenTheTrackArchiveIsOnTheDisc) {
+  g_GameMode = GAME_MODE_SINGLE_RACE;
+  platform::UseTestCd(true);
+  for (const std::uint8_t onDisc : {0, 1}) {
+    platform::InsertTestDisc({{false, 300}, {true, 150}});
+    g_CdAudio.track = 2;
+    ASSERT_TRUE(g_CdAudio.Open());
+    ASSERT_TRUE(g_CdAudio.Play());
+    g_TrackArchiveOnDisc = onDisc;
+    g_RaceType = 1;
+    {
+      RaceScene scene;
+      EXPECT_EQ(g_CdAudio.state, onDisc ? CDAUDIO_STOPPED : CDAUDIO_PLAYING) << int{onDisc};
+    }
+    g_CdAudio.Shutdown();
+  }
+  g_TrackArchiveOnDisc = 0;
+  g_CdAudio.state = CDAUDIO_NO_DEVICE;
+  g_CdAudio.track = 0;
+  platform::UseTestCd(false);
 }
 
 TEST_F(RaceSceneConstruction, NetworkRaceCountsItsPlayersAndChargesTheFeeOfAChampionshipMoto) {

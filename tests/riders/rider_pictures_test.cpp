@@ -22,6 +22,7 @@
 #include "tests/render_glide/picture_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/world/allocation_counter.h"
+#include "tools/race_samples.h"
 #include "tools/rider_files.h"
 #include "tools/tdb.h"
 #include "tools/ui_files.h"
@@ -218,6 +219,56 @@ TEST_F(RiderPictureTest, TheHudOverARaceFrameAt640x480And800x600) {
   g_TextDatabase.Release();
   g_ScreenWidth = 640;
   g_ScreenHeight = 480;
+}
+
+// The data set's race fonts, as the course's race description names them:
+// font 1, the clutch and revs labels, is a small face that keeps both
+// inside the rev dial in the bottom-right corner.
+TEST_F(RiderPictureTest, TheDataSetsHudLabelsStayInsideTheRevDial) {
+  KELV_OPEN_PICTURE(OpenRider());
+  std::vector<kelvdata::BbfMember> ui;
+  std::vector<kelvdata::BbfMember> unused;
+  std::string error;
+  ASSERT_TRUE(kelvdata::DataSetUiMembers(&ui, &unused, &error)) << error;
+  std::vector<std::string> texts(79);
+  texts[72] = "RPM";
+  texts[73] = "CLUTCH";
+  ui.push_back({"TEXTS.TDB", kelvdata::BuildTdb(texts)});
+  OpenUiArchive(ui);
+  g_ColourKey = {0, 0, 0};
+  ASSERT_TRUE(g_TextDatabase.Load("DATA\\UI\\TEXTS.TDB"));
+  const std::vector<std::string> names = kelvdata::CourseRaceSpec().fonts;
+  ASSERT_GE(names.size(), 2u);
+  std::vector<Font> raceFonts(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(raceFonts[i].Load(names[i].c_str())) << names[i];
+  g_Fonts = raceFonts.data();
+  g_FontCount = static_cast<std::uint16_t>(raceFonts.size());
+  {
+    TestRider rider;
+    rider.effectsTexture = "DATA\\TRACK\\R.TEX";
+    ASSERT_TRUE(rider.Load("DATA\\TRACK\\RIDER.RDR"));
+    rider.state = RIDER_RACING;
+    rider.physics.gear = 3;
+    rider.physics.revs = 1000.0f;
+    Clear();
+    rider.UpdateHud(2, 20);
+    ASSERT_TRUE(rider.DrawHud());
+    const platform::Picture p = Presented();
+    // Left of the dial (its panel starts 96 pixels in from the right edge),
+    // level with the clutch label: the clear colour, which a label too wide
+    // for the dial would cover.
+    for (int x = 520; x < 544; x += 2) {
+      for (int y = 415; y < 440; y += 2) {
+        ASSERT_TRUE(kelvtest::PixelNear(p, x, y, 0x4282BD, 3)) << x << ", " << y;
+      }
+    }
+    EXPECT_TRUE(kelvtest::MatchesReference(p, Reference("rider_hud_course_fonts.png")));
+  }
+  ReleaseHudWidgets();
+  for (Font& f : raceFonts) f.FreeTexture();
+  g_Fonts = fonts_;
+  g_FontCount = 4;
+  g_TextDatabase.Release();
 }
 
 TEST_F(RiderPictureTest, ReflectionsShineOnTheNearBikeInDryWeatherOnly) {

@@ -84,8 +84,9 @@ class RiderPictureTest : public kelvtest::PictureTest {
     Put("DATA/TRACK.BBF", kelvdata::BuildBbf(members));
     if (!g_TrackArchive.Open("DATA\\TRACK.BBF", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ)) return false;
     g_Camera = Camera();
-    g_Camera.position = Vector3(3.0f, 1.5f, -3.0f);
-    g_Camera.LookAt(Vector3(0.0f, 0.8f, 0.0f));
+    // The rider's origin stands 0.5 above the ground it rides on.
+    g_Camera.position = Vector3(3.0f, 1.0f, -3.0f);
+    g_Camera.LookAt(Vector3(0.0f, 0.3f, 0.0f));
     g_GeometryPipeline.SetupProjection();
     return true;
   }
@@ -281,10 +282,11 @@ TEST_F(RiderPictureTest, ReflectionsShineOnTheNearBikeInDryWeatherOnly) {
   rider.UpdatePartMatrices();
   rider.UpdatePose();
   rider.lod = 0;
-  // The frame's right side (0.75 up, 0.12 out) towards its rear, where the
-  // frame's shine patch faces the camera clear of the right leg.
+  // The frame's right side (0.25 above the rider's origin, 0.12 out)
+  // towards its rear, where the frame's shine patch faces the camera clear
+  // of the right leg.
   g_GeometryPipeline.objectMatrix = nullptr;
-  const Vector3 top(0.125f, 0.75f, -0.1f);
+  const Vector3 top(0.125f, 0.25f, -0.1f);
   const std::uint16_t one = 1;
   const VertexAttribute corners[3] = {};
   const std::uint16_t indices[3] = {0, 0, 0};

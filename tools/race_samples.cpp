@@ -31,8 +31,9 @@ constexpr std::uint16_t DIALOG_ACCEPT = 1;
 constexpr std::uint16_t DIALOG_GARAGE = 2;
 constexpr std::uint16_t DIALOG_RESTART = 3;
 constexpr std::uint16_t DIALOG_REPLAY = 4;
-// The race description's bold face (see CourseRaceSpec).
-constexpr std::uint16_t RACE_TITLE_FONT = 4;
+// The dialogs' titles: the race description's first face (font 1 is the
+// HUD's small one, see CourseRaceSpec).
+constexpr std::uint16_t RACE_TITLE_FONT = 0;
 
 // Dialog sizes as designed; loading centres them on the screen.
 constexpr float PAUSE_W = 360.0f;
@@ -182,9 +183,9 @@ LitMeshRecord GroundPlane(float half, float y, float tiles) {
 RaceDescriptionSpec CourseRaceSpec() {
   RaceDescriptionSpec s;
   s.textureSizeGroups = 1;
-  // Font 1 is the rider HUD's small face (the clutch and revs labels inside
-  // the dial); the dialogs' titles take the bold face from the end.
-  s.fonts = {"DATA\\UI\\FONT1.FNT", HUD_FONT, "DATA\\UI\\FONT3.FNT", "DATA\\UI\\FONT4.FNT", "DATA\\UI\\FONT2.FNT"};
+  // Font 1 is the rider HUD's small face: the clutch and revs labels sit
+  // inside the rev dial.
+  s.fonts = {"DATA\\UI\\FONT1.FNT", HUD_FONT, "DATA\\UI\\FONT3.FNT", "DATA\\UI\\FONT4.FNT"};
   s.sunFlag = 1;
   s.sunDirection[0] = 0.3f;
   s.sunDirection[1] = 0.8f;

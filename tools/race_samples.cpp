@@ -11,6 +11,7 @@
 #include "tools/tex.h"
 #include "tools/track_course.h"
 #include "tools/ui_files.h"
+#include "tools/ui_samples.h"
 
 namespace kelvdata {
 
@@ -30,6 +31,9 @@ constexpr std::uint16_t DIALOG_ACCEPT = 1;
 constexpr std::uint16_t DIALOG_GARAGE = 2;
 constexpr std::uint16_t DIALOG_RESTART = 3;
 constexpr std::uint16_t DIALOG_REPLAY = 4;
+// The dialogs' titles: the race description's first face (font 1 is the
+// HUD's small one, see CourseRaceSpec).
+constexpr std::uint16_t RACE_TITLE_FONT = 0;
 
 // Dialog sizes as designed; loading centres them on the screen.
 constexpr float PAUSE_W = 360.0f;
@@ -179,7 +183,9 @@ LitMeshRecord GroundPlane(float half, float y, float tiles) {
 RaceDescriptionSpec CourseRaceSpec() {
   RaceDescriptionSpec s;
   s.textureSizeGroups = 1;
-  s.fonts = {"DATA\\UI\\FONT1.FNT", "DATA\\UI\\FONT2.FNT", "DATA\\UI\\FONT3.FNT", "DATA\\UI\\FONT4.FNT"};
+  // Font 1 is the rider HUD's small face: the clutch and revs labels sit
+  // inside the rev dial.
+  s.fonts = {"DATA\\UI\\FONT1.FNT", HUD_FONT, "DATA\\UI\\FONT3.FNT", "DATA\\UI\\FONT4.FNT"};
   s.sunFlag = 1;
   s.sunDirection[0] = 0.3f;
   s.sunDirection[1] = 0.8f;
@@ -284,7 +290,7 @@ void DataSetRaceMembers(std::vector<BbfMember>* misc, std::vector<BbfMember>* tr
                                                 {"RGARAGE.STX", TEXT_RACE_TO_GARAGE},  {"RRESTART.STX", TEXT_RACE_RESTARTING},
                                                 {"RWAITING.STX", TEXT_RACE_WAITING}};
   for (const auto& [name, text] : titles) {
-    StaticTextBody title = Label(static_cast<std::uint32_t>(text), PAUSE_W * 0.5f, 15.0f, 1);
+    StaticTextBody title = Label(static_cast<std::uint32_t>(text), PAUSE_W * 0.5f, 15.0f, RACE_TITLE_FONT);
     title.centreHorizontally = 1;
     title.colour[0] = 1.0f;
     title.colour[1] = 0.7764700f;

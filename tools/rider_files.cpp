@@ -168,8 +168,16 @@ RiderFileSpec SyntheticRider(const std::string& riderTexture, const std::string&
   // Shine patches just off the right sides of the helmet (node 0), the
   // frame and the steering head, in the frames of the parts they cover.
   f.reflections = {SidePatch(0.125f, 0.08f), SidePatch(0.125f, 0.12f), SidePatch(0.065f, 0.05f)};
-  const float offsets[7][3] = {{0.0f, -0.3f, 0.0f}, {0.0f, 0.35f, -0.7f}, {0.0f, 0.2f, 0.1f}, {0.0f, -0.2f, -0.4f},
-                               {0.0f, 0.4f, 0.65f}, {0.0f, 0.75f, 0.0f},  {0.0f, 0.6f, -0.3f}};
+  // The bike's origin is the rider's position, which the physics holds 0.5
+  // above the ground where its tyres touch, the front one 1.05 ahead and the
+  // rear one 1.0 behind (the set-up values at their middle): the frame sits
+  // 0.75 above the ground (as the poses above expect), the fork and the
+  // swing arm reach down to the axles, and the wheels (0.35 in radius) stand
+  // on the tyres' contacts. Front wheel on the fork, rear wheel on the swing
+  // arm, fork on the steering head, swing arm on the frame, steering head on
+  // the frame, frame on the bike's origin, part 6 (the seat) on the frame.
+  const float offsets[7][3] = {{0.0f, 0.0f, 0.0f},  {0.0f, -0.1f, -0.5f}, {0.0f, -0.75f, 0.35f}, {0.0f, -0.3f, -0.5f},
+                               {0.0f, 0.35f, 0.7f}, {0.0f, 0.25f, 0.0f},  {0.0f, 0.12f, -0.3f}};
   for (const auto& o : offsets) f.partOffsets.push_back(TranslationMatrix(o[0], o[1], o[2]));
   f.soundBank = ActString(bank);
   f.secondBank = ActString(bank);

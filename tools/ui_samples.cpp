@@ -196,6 +196,10 @@ bool DataSetUiMembers(std::vector<BbfMember>* ui, std::vector<BbfMember>* track,
   if (!RasteriseFont(SampleFonts()[0].face, SampleFonts()[0].pixels, &shadow, error, 1251)) return false;
   ui->push_back({"SHADOW.FNT", FontFileFor(shadow, "DATA\\UI\\_SHADOW.TEX")});
   ui->push_back({"_SHADOW.TEX", DarkGlyphs(shadow.tex)});
+  RasterFont hud;
+  if (!RasteriseFont("DejaVuSans", HUD_FONT_PIXELS, &hud, error, 1251)) return false;
+  ui->push_back({"HUD.FNT", FontFileFor(hud, "DATA\\UI\\_HUD.TEX")});
+  ui->push_back({"_HUD.TEX", std::move(hud.tex)});
 
   ui->push_back({"_FLAGS.TEX", FlagsTex()});
   PanelFile background;

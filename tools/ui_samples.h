@@ -25,11 +25,14 @@ struct SampleFont {
 const std::vector<SampleFont>& SampleFonts();
 
 // Fonts of single screens, in every language: the standings' narrow face
-// (DejaVu Sans at NARROW_FONT_PIXELS) and the credits' shadow, the first
-// font's glyphs in dark grey.
+// (DejaVu Sans at NARROW_FONT_PIXELS), the credits' shadow, the first
+// font's glyphs in dark grey, and the race's small HUD face (DejaVu Sans at
+// HUD_FONT_PIXELS), whose labels sit inside the rev dial.
 constexpr const char* NARROW_FONT = "DATA\\UI\\NARROW.FNT";
 constexpr int NARROW_FONT_PIXELS = 10;
 constexpr const char* SHADOW_FONT = "DATA\\UI\\SHADOW.FNT";
+constexpr const char* HUD_FONT = "DATA\\UI\\HUD.FNT";
+constexpr int HUD_FONT_PIXELS = 12;
 
 // The .FNT file of a rasterised font whose texture is `texturePath`.
 Bytes FontFileFor(const RasterFont& raster, const std::string& texturePath);

@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstdlib>
 
 #include "platform/ddraw/driver_dialog.h"
+#include "platform/win32/qt_windows.h"
 
 namespace platform {
 
@@ -30,10 +30,7 @@ void Refresh(const DialogModel& model, QComboBox* const lists[3], QLabel* const 
 }  // namespace
 
 bool RunDialogWithQt(DialogModel* model, bool (*step)(const DialogStep&)) {
-  // Only with a display that can show it; the offscreen runs have none.
-  const char* video = std::getenv("SDL_VIDEODRIVER");
-  if (video && std::string(video) == "offscreen") return false;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  if (!QtCanShowWindows()) return false;
   static int argc = 1;
   static char name[] = "kelvarro";
   static char* argv[] = {name, nullptr};
@@ -84,6 +81,10 @@ bool RunDialogWithQt(DialogModel* model, bool (*step)(const DialogStep&)) {
   // The window's close box is Cancel.
   QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
     if (!model->ended) step({DialogAction::CANCEL});
+  });
+  CancelOnInterrupt(&dialog, [&] {
+    step({DialogAction::CANCEL});
+    after();
   });
   dialog.exec();
   return true;

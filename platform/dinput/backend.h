@@ -3,6 +3,7 @@
 // standard formats, so both sources share every conversion.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct DeviceDesc {
   std::vector<platform::InputEffectSupport> effects;  // empty: no force feedback
 };
 
+// A read reports a button as down while it is down and, once, after a press
+// that the reads have not seen yet (see PressLatch).
 struct JoystickRaw {
   std::int16_t axes[MAX_AXES] = {};
   BYTE buttons[MAX_BUTTONS] = {};  // non-zero while down
@@ -46,6 +49,36 @@ struct MouseRaw {
   LONG dy = 0;
   LONG dz = 0;
   BYTE buttons[MOUSE_BUTTONS] = {};  // non-zero while down
+};
+
+// Keeps a press until a read has reported it, as buffered device data would:
+// a click pressed and released between two reads of the state (shorter than
+// a frame) still reads as down once. Presses and releases come from the
+// device's events; a press that a read already saw down is not reported
+// twice.
+template <int N>
+class PressLatch {
+ public:
+  void Pressed(int i) {
+    if (!reported_[i] || releasedSinceRead_[i]) latched_[i] = true;
+  }
+  void Released(int i) {
+    if (reported_[i]) releasedSinceRead_[i] = true;
+  }
+  // What a read reports for a button whose state is `down` now.
+  bool Read(int i, bool down) {
+    const bool shown = down || latched_[i];
+    latched_[i] = false;
+    releasedSinceRead_[i] = false;
+    reported_[i] = shown;
+    return shown;
+  }
+  void Clear() { *this = PressLatch(); }
+
+ private:
+  std::bitset<N> latched_;
+  std::bitset<N> reported_;
+  std::bitset<N> releasedSinceRead_;
 };
 
 class Backend {
@@ -61,8 +94,10 @@ class Backend {
   // Brings joystick state up to date (SDL reads the hardware here).
   virtual void Update() {}
   virtual void ReadKeyboard(Handle device, BYTE out[256]) = 0;
+  // Buttons as PressLatch reports them.
   virtual void ReadJoystick(Handle device, JoystickRaw* out) = 0;
-  // Takes the motion gathered since the last read.
+  // Takes the motion gathered since the last read; buttons as PressLatch
+  // reports them.
   virtual void ReadMouse(Handle device, MouseRaw* out) = 0;
   virtual void CaptureMouse(bool on) = 0;
   // Force feedback; an id of -1 is a failure.

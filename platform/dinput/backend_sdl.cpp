@@ -146,6 +146,7 @@ namespace {
 struct Joystick {
   SDL_Joystick* joystick = nullptr;
   SDL_Haptic* haptic = nullptr;
+  PressLatch<MAX_BUTTONS> presses;
   std::vector<platform::InputEffectSupport> effects;
 };
 
@@ -248,6 +249,7 @@ class SdlBackend final : public Backend {
     if (!joysticks_) std::fprintf(stderr, "Kelvarro: no joysticks: %s\n", SDL_GetError());
     haptics_ = joysticks_ && SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
     mouse_ = MouseRaw{};
+    mousePresses_.Clear();
     keysFromEvents_.reset();
     g_backend = this;
     platform::AddSdlEventListener(OnEvent);
@@ -340,13 +342,14 @@ class SdlBackend final : public Backend {
     const int axes = std::min(SDL_JoystickNumAxes(joy), MAX_AXES);
     for (int i = 0; i < axes; ++i) out->axes[i] = SDL_JoystickGetAxis(joy, i);
     const int buttons = std::min(SDL_JoystickNumButtons(joy), MAX_BUTTONS);
-    for (int i = 0; i < buttons; ++i) out->buttons[i] = SDL_JoystickGetButton(joy, i);
+    for (int i = 0; i < buttons; ++i) out->buttons[i] = j->presses.Read(i, SDL_JoystickGetButton(joy, i) != 0);
     const int hats = std::min(SDL_JoystickNumHats(joy), MAX_HATS);
     for (int i = 0; i < hats; ++i) out->hats[i] = SDL_JoystickGetHat(joy, i);
   }
 
   void ReadMouse(Handle, MouseRaw* out) override {
     *out = mouse_;
+    for (int i = 0; i < MOUSE_BUTTONS; ++i) out->buttons[i] = mousePresses_.Read(i, mouse_.buttons[i] != 0);
     mouse_.dx = mouse_.dy = mouse_.dz = 0;
   }
 
@@ -425,7 +428,27 @@ class SdlBackend final : public Backend {
           default:
             break;
         }
-        if (button >= 0) mouse_.buttons[button] = e.type == SDL_MOUSEBUTTONDOWN ? 1 : 0;
+        if (button < 0) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        mouse_.buttons[button] = down ? 1 : 0;
+        if (down) {
+          mousePresses_.Pressed(button);
+        } else {
+          mousePresses_.Released(button);
+        }
+        break;
+      }
+      case SDL_JOYBUTTONDOWN:
+      case SDL_JOYBUTTONUP: {
+        // The state read at GetDeviceState may already be past a short
+        // press; its events still tell of it.
+        Joystick* j = Find(JOYSTICK_HANDLE_BASE + static_cast<Handle>(e.jbutton.which));
+        if (j == nullptr || e.jbutton.button >= MAX_BUTTONS) break;
+        if (e.type == SDL_JOYBUTTONDOWN) {
+          j->presses.Pressed(e.jbutton.button);
+        } else {
+          j->presses.Released(e.jbutton.button);
+        }
         break;
       }
       default:
@@ -476,6 +499,7 @@ class SdlBackend final : public Backend {
   bool haptics_ = false;
   bool captured_ = false;
   MouseRaw mouse_;
+  PressLatch<MOUSE_BUTTONS> mousePresses_;
   // Keys as the key events went: events pushed into SDL's queue (scripted
   // input) never reach SDL's own keyboard state, which real keys set.
   std::bitset<SDL_NUM_SCANCODES> keysFromEvents_;

@@ -17,6 +17,8 @@ struct TestDevice {
   std::array<BYTE, 256> keyState{};
   JoystickRaw joystickState;
   MouseRaw mouseState;
+  PressLatch<MAX_BUTTONS> joystickPresses;
+  PressLatch<MOUSE_BUTTONS> mousePresses;
   int nextEffect = 0;
 };
 
@@ -104,13 +106,17 @@ class TestBackend final : public Backend {
   }
 
   void ReadJoystick(Handle device, JoystickRaw* out) override {
-    if (TestDevice* t = Find(device)) *out = t->joystickState;
+    TestDevice* t = Find(device);
+    if (t == nullptr) return;
+    *out = t->joystickState;
+    for (int i = 0; i < MAX_BUTTONS; ++i) out->buttons[i] = t->joystickPresses.Read(i, out->buttons[i] != 0);
   }
 
   void ReadMouse(Handle device, MouseRaw* out) override {
     TestDevice* t = Find(device);
     if (t == nullptr) return;
     *out = t->mouseState;
+    for (int i = 0; i < MOUSE_BUTTONS; ++i) out->buttons[i] = t->mousePresses.Read(i, out->buttons[i] != 0);
     t->mouseState.dx = t->mouseState.dy = t->mouseState.dz = 0;
   }
 
@@ -244,6 +250,11 @@ void SetTestButton(TestInputDevice device, int button, bool down) {
   auto* t = dinput::FindId(device);
   if (t == nullptr || button < 0 || button >= dinput::MAX_BUTTONS) return;
   t->joystickState.buttons[button] = down ? 1 : 0;
+  if (down) {
+    t->joystickPresses.Pressed(button);
+  } else {
+    t->joystickPresses.Released(button);
+  }
 }
 
 void SetTestHat(TestInputDevice device, int hat, BYTE position) {
@@ -264,6 +275,11 @@ void SetTestMouseButton(TestInputDevice device, int button, bool down) {
   auto* t = dinput::FindId(device);
   if (t == nullptr || button < 0 || button >= dinput::MOUSE_BUTTONS) return;
   t->mouseState.buttons[button] = down ? 1 : 0;
+  if (down) {
+    t->mousePresses.Pressed(button);
+  } else {
+    t->mousePresses.Released(button);
+  }
 }
 
 void UnplugTestDevice(TestInputDevice device) {

@@ -19,6 +19,7 @@
 
 #include "platform/glide/glide.h"  // Picture, WritePng
 #include "platform/mfc/mfc.h"
+#include "platform/win32/qt_windows.h"
 
 namespace platform::mfc {
 
@@ -165,6 +166,9 @@ class SheetView : public QDialog {
     }
   }
 
+  // As the Cancel button.
+  void Cancel() { Act({SheetAction::CANCEL}); }
+
  private:
   void Act(const SheetStep& step) {
     sheet_->Perform(step);
@@ -185,12 +189,10 @@ class SheetView : public QDialog {
 }  // namespace
 
 bool RunSheetWithQt(CPropertySheet* sheet) {
-  // Only with a display that can show it; the offscreen runs have none.
-  const char* video = std::getenv("SDL_VIDEODRIVER");
-  if (video && std::string(video) == "offscreen") return false;
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  if (!platform::QtCanShowWindows()) return false;
   if (!EnsureApplication(false) || sheet->GetPageCount() == 0) return false;
   SheetView view(sheet);
+  platform::CancelOnInterrupt(&view, [&view] { view.Cancel(); });
   view.exec();
   sheet->End(IDCANCEL);  // closing the window is Cancel
   return true;

@@ -356,6 +356,40 @@ TEST_F(DInputTest, MouseMotionIsRelativeToTheLastRead) {
   EXPECT_EQ(state.rgbButtons[1], 0x80);
 }
 
+// A click shorter than a frame: pressed and released between two reads of
+// the state, it still reads as down once, as buffered data would deliver it.
+TEST_F(DInputTest, APressBetweenTwoReadsReadsAsDownOnce) {
+  platform::TestInputDevice m = platform::AddTestMouse();
+  platform::TestInputDevice j = platform::AddTestJoystick({.name = "Stick", .axes = 0, .buttons = 3, .hats = 0});
+  Ref<IDirectInputDevice2A> mouse(Open(GUID_SysMouse));
+  Ref<IDirectInputDevice2A> stick(Open(InstanceOf("Stick")));
+  Ready(mouse.p, c_dfDIMouse);
+  Ready(stick.p, c_dfDIJoystick);
+  auto mouseButton = [&] {
+    DIMOUSESTATE state;
+    EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+    return state.rgbButtons[0];
+  };
+  auto stickButton = [&] {
+    DIJOYSTATE state;
+    EXPECT_EQ(stick->GetDeviceState(sizeof state, &state), DI_OK);
+    return state.rgbButtons[2];
+  };
+  platform::SetTestMouseButton(m, 0, true);
+  platform::SetTestMouseButton(m, 0, false);
+  platform::SetTestButton(j, 2, true);
+  platform::SetTestButton(j, 2, false);
+  EXPECT_EQ(mouseButton(), 0x80);
+  EXPECT_EQ(stickButton(), 0x80);
+  EXPECT_EQ(mouseButton(), 0) << "reported once";
+  EXPECT_EQ(stickButton(), 0);
+  // A press the reads saw held is one press, not two.
+  platform::SetTestMouseButton(m, 0, true);
+  EXPECT_EQ(mouseButton(), 0x80);
+  platform::SetTestMouseButton(m, 0, false);
+  EXPECT_EQ(mouseButton(), 0);
+}
+
 TEST_F(DInputTest, CooperativeLevels) {
   platform::AddTestKeyboard();
   Ref<IDirectInputDevice2A> keyboard(Open(GUID_SysKeyboard));
@@ -654,6 +688,55 @@ TEST(DInputSdlTest, VirtualJoystickIsListedReadAndLost) {
   di.reset();
 }
 
+TEST(DInputSdlTest, AVirtualJoystickButtonTappedBetweenTwoReadsReadsAsDownOnce) {
+  platform::UseTestInput(false);
+  const int id = platform::AttachSdlVirtualJoystick("Kelvarro Tap Pad", 2, 4, 0);
+  ASSERT_GE(id, 0);
+  Ref<IDirectInputA> di;
+  ASSERT_EQ(DirectInputCreateA(nullptr, DIRECTINPUT_VERSION, di.out(), nullptr), DI_OK);
+  std::vector<Enumerated> all = Enumerate(di.p);
+  auto pad = std::find_if(all.begin(), all.end(), [](const Enumerated& e) { return e.name == "Kelvarro Tap Pad"; });
+  ASSERT_NE(pad, all.end());
+  Ref<IDirectInputDeviceA> device;
+  ASSERT_EQ(di->CreateDevice(pad->instance, device.out(), nullptr), DI_OK);
+  ASSERT_EQ(device->SetDataFormat(&c_dfDIJoystick), DI_OK);
+  ASSERT_EQ(device->Acquire(), DI_OK);
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  };
+  auto button = [&] {
+    DIJOYSTATE state;
+    EXPECT_EQ(device->GetDeviceState(sizeof state, &state), DI_OK);
+    return state.rgbButtons[1];
+  };
+  pump();
+  EXPECT_EQ(button(), 0);
+
+  // Down and up again between two reads, each change seen by SDL.
+  platform::SetSdlVirtualButton(id, 1, true);
+  pump();
+  platform::SetSdlVirtualButton(id, 1, false);
+  pump();
+  EXPECT_EQ(button(), 0x80);
+  EXPECT_EQ(button(), 0) << "reported once";
+
+  // A press that the read itself found down: its event, arriving later, is
+  // not a second press.
+  platform::SetSdlVirtualButton(id, 1, true);
+  EXPECT_EQ(button(), 0x80);
+  platform::SetSdlVirtualButton(id, 1, false);
+  pump();
+  EXPECT_EQ(button(), 0);
+  pump();
+  EXPECT_EQ(button(), 0);
+
+  device.reset();
+  di.reset();
+  platform::DetachSdlVirtualJoystick(id);
+}
+
 // ---- The SDL keyboard's key codes ---------------------------------------------------
 
 // SDL's scancodes are the USB HID keyboard usages; DIK codes are the PC's set-1
@@ -806,6 +889,15 @@ TEST(DInputSdlTest, MouseMotionWheelAndButtonsComeFromSdlEvents) {
     state = read();
     EXPECT_EQ(state.rgbButtons[0] | state.rgbButtons[1] | state.rgbButtons[2] | state.rgbButtons[3], 0);
   }
+
+  // A click shorter than a frame: down and up between two reads.
+  ASSERT_TRUE(platform::PushSdlMouseButton(1, true));
+  ASSERT_TRUE(platform::PushSdlMouseButton(1, false));
+  pump();
+  state = read();
+  EXPECT_EQ(state.rgbButtons[0], 0x80);
+  state = read();
+  EXPECT_EQ(state.rgbButtons[0], 0) << "reported once";
   mouse.reset();
   di.reset();
 }

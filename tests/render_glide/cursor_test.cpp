@@ -115,6 +115,18 @@ TEST_F(CursorTest, AHeldButtonGivesOneDownAndOneUpAtThePosition) {
   EXPECT_EQ(Clicks(), (std::vector<Posted>{{WM_LBUTTONUP, 0, 15, 25}}));
 }
 
+TEST_F(CursorTest, AClickShorterThanAFrameStillClicks) {
+  Start();
+  Move(10, 20);
+  // Pressed and released between two frames, as a touchpad's tap sends it.
+  platform::SetTestMouseButton(mouse_, 0, true);
+  platform::SetTestMouseButton(mouse_, 0, false);
+  Move(0, 0);
+  EXPECT_EQ(Clicks(), (std::vector<Posted>{{WM_LBUTTONDOWN, 0, 10, 20}}));
+  Move(0, 0);
+  EXPECT_EQ(Clicks(), (std::vector<Posted>{{WM_LBUTTONUP, 0, 10, 20}}));
+}
+
 TEST_F(CursorTest, TheClipRectangleHoldsThePosition) {
   Start();
   EXPECT_EQ(Move(-1000, -1000), std::make_pair(0, 0));

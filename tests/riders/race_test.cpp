@@ -479,3 +479,53 @@ TEST_F(RaceTest, ThreeLapsWithThePlayerOnTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player who only holds the accelerate key on a straight, from the
+// countdown on, with the synthetic rider of the data set at the hardest
+// skill class: the bike climbs through the gears and stays upright for ten
+// seconds of race clock.
+TEST_F(RaceTest, HoldingTheThrottleOnAStraightKeepsTheBikeUpright) {
+  KELV_OPEN_PICTURE(OpenCourse());
+  track_ = kelvtest::FlatCourse(400);
+  platform::UseTestInput(true);
+  g_Keyboard = platform::AddTestKeyboard();
+  Bind(CONTROL_ACCELERATE, INPUT_OBJECT_KEY, DIK_A);
+  Bind(CONTROL_BRAKE, INPUT_OBJECT_KEY, DIK_Z);
+  Bind(CONTROL_LEFT, INPUT_OBJECT_KEY, DIK_LEFT);
+  Bind(CONTROL_RIGHT, INPUT_OBJECT_KEY, DIK_RIGHT);
+  Bind(CONTROL_GEAR_UP, INPUT_OBJECT_KEY, DIK_S);
+  Bind(CONTROL_GEAR_DOWN, INPUT_OBJECT_KEY, DIK_X);
+  ASSERT_TRUE(OpenInput(DIDEVTYPE_KEYBOARD, "Keyboard"));
+  g_JoystickInput = 0;
+  g_GameSkill = 2;
+  PlayerRider player;
+  player.SetIndex(0);
+  player.effectsTexture = "DATA\\TRACK\\R.TEX";
+  ASSERT_TRUE(player.Load("DATA\\TRACK\\RIDER.RDR"));
+  player.SetTrack(track_.get());
+  player.Reset();
+  player.physics.sectionHint = 4;
+  for (ContactPoint* c : {&player.physics.chassisPoint, static_cast<ContactPoint*>(&player.physics.frontWheel),
+                          static_cast<ContactPoint*>(&player.physics.rearWheel)}) {
+    c->sectionHint = 4;
+  }
+  player.Place(0.0f, 0.5f, 20.0f, 0.0f);
+  player.lap = 1;
+  player.followed = 1;
+  platform::SetTestKey(g_Keyboard, DIK_A, true);
+  const int countdown = 120;
+  const int racing = static_cast<int>(10000 / kFrameMs);
+  for (int frame = 0; frame < countdown + racing; ++frame) {
+    player.Update(kFrameMs, frame < countdown ? 1 : 2);
+    const RiderPhysics& p = player.physics;
+    ASSERT_EQ(p.crashed, 0) << "down after " << (frame - countdown) * kFrameMs << " ms of racing";
+    ASSERT_GT(p.axes[1][1], 0.9f) << "frame " << frame;
+  }
+  EXPECT_GE(player.physics.gear, 5);
+  EXPECT_GT(player.physics.forwardSpeed, 30.0f);
+  EXPECT_LT(std::fabs(player.physics.position.x), 1.0f) << "it rode straight on";
+}
+
+}  // namespace

@@ -13,7 +13,9 @@
 #include "engine/scene/scene.h"
 #include "riders/rider.h"
 #include "riders/rider_hud.h"
+#include "riders/rider_setup.h"
 #include "ui/font.h"
+#include "tests/riders/physics_fixture.h"
 #include "tests/world/track_fixture.h"
 #include "tools/rider_files.h"
 #include "tools/tex.h"
@@ -101,25 +103,58 @@ TEST_F(RiderDrawTest, TranslationOnlyOffsetsAddUpAlongTheHierarchy) {
   rider_.matrix.m[12] = 10.0f;
   rider_.matrix.m[14] = 20.0f;
   rider_.UpdatePartMatrices();
-  // Frame at O5 (0, 0.75, 0); steering head O4 (0, 0.4, 0.65) on it; fork
-  // O2 (0, 0.2, 0.1) on that; front wheel O0 (0, -0.3, 0) on the fork.
-  EXPECT_FLOAT_EQ(rider_.partPoses[11].m[13], 0.75f);
-  EXPECT_FLOAT_EQ(rider_.partPoses[9].m[14], 20.65f);
+  // Frame at O5 (0, 0.25, 0); steering head O4 (0, 0.35, 0.7) on it; fork
+  // O2 (0, -0.75, 0.35) on that; front wheel O0 (0, 0, 0) on the fork.
+  EXPECT_FLOAT_EQ(rider_.partPoses[11].m[13], 0.25f);
+  EXPECT_FLOAT_EQ(rider_.partPoses[9].m[14], 20.7f);
   EXPECT_FLOAT_EQ(rider_.partPoses[1].m[12], 10.0f);
-  EXPECT_FLOAT_EQ(rider_.partPoses[1].m[13], 0.75f + 0.4f + 0.2f - 0.3f);
-  EXPECT_FLOAT_EQ(rider_.partPoses[1].m[14], 20.75f);
-  // Rear wheel O1 (0, 0.35, -0.7) on the swing arm O3 (0, -0.2, -0.4).
-  EXPECT_FLOAT_EQ(rider_.partPoses[7].m[13], 0.75f - 0.2f + 0.35f);
-  EXPECT_FLOAT_EQ(rider_.partPoses[7].m[14], 20.0f - 1.1f);
+  EXPECT_FLOAT_EQ(rider_.partPoses[1].m[13], 0.25f + 0.35f - 0.75f);
+  EXPECT_FLOAT_EQ(rider_.partPoses[1].m[14], 21.05f);
+  // Rear wheel O1 (0, -0.1, -0.5) on the swing arm O3 (0, -0.3, -0.5).
+  EXPECT_FLOAT_EQ(rider_.partPoses[7].m[13], 0.25f - 0.3f - 0.1f);
+  EXPECT_FLOAT_EQ(rider_.partPoses[7].m[14], 20.0f - 1.0f);
 }
 
 TEST_F(RiderDrawTest, TheHandlebarTurnsTheForkAndFrontWheel) {
   rider_.physics.handlebarAngle = 0.5f;
   rider_.UpdatePartMatrices();
-  // The fork's offset (0, 0.2, 0.1) turns with the steering; the head's
+  // The fork's offset (0, -0.75, 0.35) turns with the steering; the head's
   // own offset does not.
-  EXPECT_NEAR(rider_.partPoses[3].m[12], 0.1f * std::sin(0.5f), 1e-5f);
-  EXPECT_NEAR(rider_.partPoses[3].m[14], 0.65f + 0.1f * std::cos(0.5f), 1e-5f);
+  EXPECT_NEAR(rider_.partPoses[3].m[12], 0.35f * std::sin(0.5f), 1e-5f);
+  EXPECT_NEAR(rider_.partPoses[3].m[14], 0.7f + 0.35f * std::cos(0.5f), 1e-5f);
+}
+
+// The synthetic bike as the physics holds it, upright on flat ground: each
+// wheel stands on its tyre's contact, one wheel radius above the ground, and
+// the frame sits where the rider's poses expect it, 0.75 above the ground.
+TEST_F(RiderDrawTest, TheSyntheticBikesWheelsStandOnTheTyresContacts) {
+  // The set-up values at their middle: the tyres 1.05 ahead of and 1.0
+  // behind the bike's origin.
+  const RiderSetup saved = g_RiderSetups[0];
+  kelvtest::FillSetup(0, 0.5f);
+  auto track = kelvtest::FlatCourse(10);
+  rider_.SetTrack(track.get());
+  rider_.Reset();
+  rider_.Place(0.0f, 0.5f, 20.0f, 0.0f);
+  rider_.UpdatePartMatrices();
+  const RiderPhysics& p = rider_.physics;
+  const float ground = p.position.y + p.rearWheel.local.y;  // the tyres touch at local y -0.5
+  ASSERT_FLOAT_EQ(p.frontWheel.local.y, p.rearWheel.local.y);
+  struct Wheel {
+    const char* name;
+    int pose;
+    float contactZ;
+  };
+  const Wheel wheels[] = {{"front", 1, p.frontWheel.local.z}, {"rear", 7, p.rearWheel.local.z}};
+  for (const Wheel& w : wheels) {
+    const Matrix4& m = rider_.partPoses[w.pose];
+    EXPECT_NEAR(m.m[13] - ground, p.wheelRadius, 0.02f) << w.name;
+    EXPECT_NEAR(m.m[14] - p.position.z, w.contactZ, 0.02f) << w.name;
+    EXPECT_NEAR(m.m[12] - p.position.x, 0.0f, 1e-4f) << w.name;
+  }
+  EXPECT_NEAR(rider_.partPoses[11].m[13] - ground, 0.75f, 0.02f);
+  rider_.SetTrack(nullptr);
+  g_RiderSetups[0] = saved;
 }
 
 TEST_F(RiderDrawTest, EachLevelOfDetailDrawsItsMeshes) {
@@ -185,8 +220,10 @@ TEST_F(RiderDrawTest, AMotoWinnerSettlesThenCelebratesAndFourthNever) {
   EXPECT_EQ(rider_.upperPoseGroup, 3);
   EXPECT_EQ(rider_.lowerPoseGroup, 3);
   // The celebration raises the arms: node 2 (a hand) from its riding pose.
-  // Riding, the hand sits at 1.1 (0.35 in the frame's space, plus 0.75).
-  EXPECT_NEAR(rider_.nodeWorld[2].m[13], 1.1f + 0.6f, 1e-5f);
+  // Riding, the hand sits 1.1 above the ground (0.35 in the frame's space,
+  // plus the frame's 0.25 above the bike's origin, which stands 0.5 above the
+  // ground).
+  EXPECT_NEAR(rider_.nodeWorld[2].m[13], 0.6f + 0.6f, 1e-5f);
 }
 
 TEST_F(RiderDrawTest, AtTheStartTheStartGroupIsUsed) {

@@ -145,7 +145,7 @@ TEST_F(RiderLoadTest, LoadsTheSyntheticRider) {
   EXPECT_EQ(rider.bodyMesh.positionCount, 88);  // eight corners per node
   EXPECT_EQ(g_RiderSoundCount, 33);
   EXPECT_EQ(g_RiderSoundsLoaded, 1);
-  EXPECT_FLOAT_EQ(rider.partOffsets[4].m[14], 0.65f);
+  EXPECT_FLOAT_EQ(rider.partOffsets[4].m[14], 0.7f);
   EXPECT_FLOAT_EQ(rider.groundDust[0].lifetime, 2.5f);
   EXPECT_FLOAT_EQ(rider.engineSmoke[59].red, 0.6f);
   EXPECT_FLOAT_EQ(rider.exhaustSmoke[19].blue, 0.3f);

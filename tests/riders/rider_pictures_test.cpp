@@ -22,6 +22,7 @@
 #include "tests/render_glide/picture_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/world/allocation_counter.h"
+#include "tools/race_samples.h"
 #include "tools/rider_files.h"
 #include "tools/tdb.h"
 #include "tools/ui_files.h"
@@ -83,8 +84,9 @@ class RiderPictureTest : public kelvtest::PictureTest {
     Put("DATA/TRACK.BBF", kelvdata::BuildBbf(members));
     if (!g_TrackArchive.Open("DATA\\TRACK.BBF", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ)) return false;
     g_Camera = Camera();
-    g_Camera.position = Vector3(3.0f, 1.5f, -3.0f);
-    g_Camera.LookAt(Vector3(0.0f, 0.8f, 0.0f));
+    // The rider's origin stands 0.5 above the ground it rides on.
+    g_Camera.position = Vector3(3.0f, 1.0f, -3.0f);
+    g_Camera.LookAt(Vector3(0.0f, 0.3f, 0.0f));
     g_GeometryPipeline.SetupProjection();
     return true;
   }
@@ -220,6 +222,56 @@ TEST_F(RiderPictureTest, TheHudOverARaceFrameAt640x480And800x600) {
   g_ScreenHeight = 480;
 }
 
+// The data set's race fonts, as the course's race description names them:
+// font 1, the clutch and revs labels, is a small face that keeps both
+// inside the rev dial in the bottom-right corner.
+TEST_F(RiderPictureTest, TheDataSetsHudLabelsStayInsideTheRevDial) {
+  KELV_OPEN_PICTURE(OpenRider());
+  std::vector<kelvdata::BbfMember> ui;
+  std::vector<kelvdata::BbfMember> unused;
+  std::string error;
+  ASSERT_TRUE(kelvdata::DataSetUiMembers(&ui, &unused, &error)) << error;
+  std::vector<std::string> texts(79);
+  texts[72] = "RPM";
+  texts[73] = "CLUTCH";
+  ui.push_back({"TEXTS.TDB", kelvdata::BuildTdb(texts)});
+  OpenUiArchive(ui);
+  g_ColourKey = {0, 0, 0};
+  ASSERT_TRUE(g_TextDatabase.Load("DATA\\UI\\TEXTS.TDB"));
+  const std::vector<std::string> names = kelvdata::CourseRaceSpec().fonts;
+  ASSERT_GE(names.size(), 2u);
+  std::vector<Font> raceFonts(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(raceFonts[i].Load(names[i].c_str())) << names[i];
+  g_Fonts = raceFonts.data();
+  g_FontCount = static_cast<std::uint16_t>(raceFonts.size());
+  {
+    TestRider rider;
+    rider.effectsTexture = "DATA\\TRACK\\R.TEX";
+    ASSERT_TRUE(rider.Load("DATA\\TRACK\\RIDER.RDR"));
+    rider.state = RIDER_RACING;
+    rider.physics.gear = 3;
+    rider.physics.revs = 1000.0f;
+    Clear();
+    rider.UpdateHud(2, 20);
+    ASSERT_TRUE(rider.DrawHud());
+    const platform::Picture p = Presented();
+    // Left of the dial (its panel starts 96 pixels in from the right edge),
+    // level with the clutch label: the clear colour, which a label too wide
+    // for the dial would cover.
+    for (int x = 520; x < 544; x += 2) {
+      for (int y = 415; y < 440; y += 2) {
+        ASSERT_TRUE(kelvtest::PixelNear(p, x, y, 0x4282BD, 3)) << x << ", " << y;
+      }
+    }
+    EXPECT_TRUE(kelvtest::MatchesReference(p, Reference("rider_hud_course_fonts.png")));
+  }
+  ReleaseHudWidgets();
+  for (Font& f : raceFonts) f.FreeTexture();
+  g_Fonts = fonts_;
+  g_FontCount = 4;
+  g_TextDatabase.Release();
+}
+
 TEST_F(RiderPictureTest, ReflectionsShineOnTheNearBikeInDryWeatherOnly) {
   KELV_OPEN_PICTURE(OpenRider());
   TestRider rider;
@@ -230,10 +282,11 @@ TEST_F(RiderPictureTest, ReflectionsShineOnTheNearBikeInDryWeatherOnly) {
   rider.UpdatePartMatrices();
   rider.UpdatePose();
   rider.lod = 0;
-  // The frame's right side (0.75 up, 0.12 out) towards its rear, where the
-  // frame's shine patch faces the camera clear of the right leg.
+  // The frame's right side (0.25 above the rider's origin, 0.12 out)
+  // towards its rear, where the frame's shine patch faces the camera clear
+  // of the right leg.
   g_GeometryPipeline.objectMatrix = nullptr;
-  const Vector3 top(0.125f, 0.75f, -0.1f);
+  const Vector3 top(0.125f, 0.25f, -0.1f);
   const std::uint16_t one = 1;
   const VertexAttribute corners[3] = {};
   const std::uint16_t indices[3] = {0, 0, 0};

@@ -124,7 +124,7 @@ TEST_F(ShadowPictureTest, TheRiderOnTheCourseWithItsShadowInEachMode) {
   track.GetHeightOrField(&at, &section, &triangle, &ground);
   rider.matrix = g_IdentityMatrix;
   rider.matrix.m[12] = x;
-  rider.matrix.m[13] = ground;
+  rider.matrix.m[13] = ground + 0.5f;  // where the physics holds it over its tyres
   rider.matrix.m[14] = z;
   rider.followed = 1;
   rider.state = RIDER_RACING;
@@ -142,8 +142,8 @@ TEST_F(ShadowPictureTest, TheRiderOnTheCourseWithItsShadowInEachMode) {
   track.SetVisibleWindow(-2, 30, 0);
 
   Shadow& s = rider.shadow;
-  s.front = Vector3(x, ground, z + 0.75f);
-  s.rear = Vector3(x, ground, z - 1.1f);
+  s.front = Vector3(x, ground, z + 1.05f);
+  s.rear = Vector3(x, ground, z - 1.0f);
   s.right = Vector3(1.0f, 0.0f, 0.0f);
   s.up = Vector3(0.0f, 1.0f, 0.0f);
   s.forward = Vector3(0.0f, 0.0f, 1.0f);

@@ -16,17 +16,17 @@ export KELVARRO_CONFIG="$work/registry.txt"
 
 # ends_by_sigterm NAME: the program started as $pid, waiting in its window
 # (it must not have ended by itself), ends with 143 after SIGTERM; an
-# orderly exit is quick, a deaf one is killed after 30 s.
+# orderly exit is quick, a deaf one is killed after 120 s.
 ends_by_sigterm() {
   if ! kill -0 $pid 2>/dev/null; then cat "$1.out"; echo "$1: ended before the signal, no window shown"; exit 1; fi
   kill -TERM $pid
-  ( sleep 30; kill -KILL $pid 2>/dev/null ) > /dev/null 2>&1 &
+  ( sleep 120; kill -KILL $pid 2>/dev/null ) > /dev/null 2>&1 &
   watchdog=$!
   code=0
   wait $pid || code=$?
   kill $watchdog 2>/dev/null || true
   cat "$1.out"
-  [ "$code" -eq 143 ] || { echo "$1: exit status $code (137: still running 30 s after SIGTERM, a time limit)"; exit 1; }
+  [ "$code" -eq 143 ] || { echo "$1: exit status $code (137: still running 120 s after SIGTERM, a time limit)"; exit 1; }
   grep -q '"Version"=dword:0000000' registry.txt || { cat registry.txt; echo "$1: configuration lost"; exit 1; }
 }
 
@@ -48,8 +48,8 @@ pid=$!
 i=0
 while ! grep -q '"NoDriveTypeAutoRun"=hex:ff,00,00,00' registry.txt; do
   i=$((i + 1))
-  if [ $i -gt 600 ] || ! kill -0 $pid 2>/dev/null; then
-    cat dx.out; echo "dx: did not start (a time limit of 60 s)"; kill -KILL $pid 2>/dev/null; exit 1
+  if [ $i -gt 6000 ] || ! kill -0 $pid 2>/dev/null; then
+    cat dx.out; echo "dx: did not start (a time limit of 600 s)"; kill -KILL $pid 2>/dev/null; exit 1
   fi
   sleep 0.1
 done

@@ -41,7 +41,7 @@
 #include "platform/win32/msgbox.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/window.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/ai_rider.h"
 #include "riders/rider_hud.h"
 #include "tests/world/allocation_counter.h"

@@ -12,7 +12,7 @@
 #include "frontend/players_list.h"
 #include "frontend/race_series.h"
 #include "frontend/ui_scene.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 
 namespace {
 

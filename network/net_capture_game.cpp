@@ -7,7 +7,7 @@
 #include "network/net_capture.h"
 #include "network/net_game.h"
 #include "network/net_game_internal.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 
 void DirectPlayNetGame::CaptureHandled(std::span<const std::uint8_t> message, DPID sender, DPID receiver) {

@@ -4,7 +4,7 @@
 
 #include "engine/services/race.h"
 #include "race/missile.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 
 namespace {
 

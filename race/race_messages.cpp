@@ -9,7 +9,7 @@
 #include "engine/game_settings.h"
 #include "engine/text_database.h"
 #include "platform/win32/crt.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "race/race_hud_internal.h"
 #include "riders/rider.h"
 

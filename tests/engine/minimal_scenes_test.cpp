@@ -13,7 +13,7 @@
 #include "frontend/front_end_install.h"
 #include "frontend/game_controller.h"
 #include "frontend/ui_scene.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "race/race_install.h"
 #include "tests/engine/program_fixture.h"
 #include "tools/bbf.h"

@@ -6,7 +6,7 @@
 
 #include "engine/data_reader.h"
 #include "engine/disk_file.h"
-#include "race/race/loading_picture.h"
+#include "race/scene/loading_picture.h"
 #include "tests/support/fuzz_temp_file.h"
 #include "tools/bytes.h"
 

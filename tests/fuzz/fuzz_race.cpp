@@ -6,7 +6,7 @@
 
 #include "engine/data_reader.h"
 #include "engine/disk_file.h"
-#include "race/race/race_description.h"
+#include "race/scene/race_description.h"
 #include "tests/support/fuzz_temp_file.h"
 #include "tools/bytes.h"
 

@@ -13,7 +13,7 @@
 #include "engine/sound_device.h"
 #include "engine/sound_sample.h"
 #include "platform/win32/crt.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 #include "tests/world/track_fixture.h"
 #include "tools/track_course.h"

@@ -20,7 +20,7 @@
 #include "engine/system.h"
 #include "engine/services/net_game.h"
 #include "platform/win32/timer.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 #include "tests/race/racing_field.h"
 #include "tests/render_glide/glide_fixture.h"

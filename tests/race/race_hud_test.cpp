@@ -14,7 +14,7 @@
 #include "engine/services/front_end.h"
 #include "engine/text_database.h"
 #include "platform/win32/msgbox.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "race/race_manager.h"
 #include "riders/player_rider.h"
 #include "engine/display.h"

@@ -15,7 +15,7 @@
 #include "engine/services/front_end.h"
 #include "platform/mixer/mixer.h"
 #include "platform/win32/window.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 #include "riders/rider_physics.h"
 #include "tests/race/race_doubles.h"

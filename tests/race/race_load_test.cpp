@@ -11,7 +11,7 @@
 #include "engine/services/front_end.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/crt.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/ai_rider.h"
 #include "tests/support/null_front_end.h"
 #include "tests/world/track_fixture.h"

@@ -11,7 +11,7 @@
 #include "platform/dsound/dsound.h"
 #include "platform/win32/crt.h"
 #include "platform/win32/timer.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 #include "tests/race/data_set_fixture.h"
 #include "tools/race_samples.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 
 namespace kelvtest {
 

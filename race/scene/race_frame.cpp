@@ -14,7 +14,7 @@
 #include "engine/system.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/timer.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/player_rider.h"
 #include "ui/dialog.h"
 

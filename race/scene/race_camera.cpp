@@ -12,7 +12,7 @@
 #include "engine/sound_device.h"
 #include "engine/sound_sample.h"
 #include "platform/win32/crt.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 
 float g_DirectorShotTime = 0.0f;

@@ -3,7 +3,7 @@
 // race's results back before the race ends.
 #include "engine/cd_audio.h"
 #include "engine/mixer.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 #include "riders/rider_physics.h"
 #include "ui/dialog.h"

@@ -6,7 +6,7 @@
 #include "engine/services/front_end.h"
 #include "engine/services/net_game.h"
 #include "engine/system.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/rider.h"
 #include "riders/rider_physics.h"
 #include "ui/dialog.h"

@@ -1,4 +1,4 @@
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,7 @@
 #include "engine/text_database.h"
 #include "engine/texture_manager.h"
 #include "platform/win32/crt.h"
-#include "race/race/loading_picture.h"
+#include "race/scene/loading_picture.h"
 #include "riders/ai_rider.h"
 #include "riders/player_rider.h"
 #include "riders/rider_physics.h"

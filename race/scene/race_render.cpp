@@ -9,7 +9,7 @@
 #include "engine/sound_device.h"
 #include "engine/sound_sample.h"
 #include "platform/dsound/dsound.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/player_rider.h"
 #include "ui/dialog.h"
 

@@ -7,7 +7,7 @@
 #include "engine/mixer.h"
 #include "engine/services/net_game.h"
 #include "platform/win32/window.h"
-#include "race/race/race_scene.h"
+#include "race/scene/race_scene.h"
 #include "riders/player_rider.h"
 #include "ui/dialog.h"
 

@@ -1,4 +1,4 @@
-#include "race/race/loading_picture.h"
+#include "race/scene/loading_picture.h"
 
 #include <new>
 

@@ -10,7 +10,7 @@
 #include "engine/object3d.h"
 #include "engine/scene/scene.h"
 #include "engine/services/race.h"
-#include "race/race/race_description.h"
+#include "race/scene/race_description.h"
 #include "race/race_manager.h"
 #include "race/replay_recorder.h"
 #include "ui/backdrop.h"

@@ -1,4 +1,4 @@
-#include "race/race/race_description.h"
+#include "race/scene/race_description.h"
 
 #include "engine/data_reader.h"
 

@@ -146,10 +146,9 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
       // or hostile peer's, and following it would stop the host reading its
       // server player's queue. A client follows only a server player that
       // the session holds (the layer tells of its creation before the
-      // announcement arrives): any other id would swallow its reports.
-      // The new host announces its own server player, which sits on its
-      // machine: an announcement of another machine's server is a peer
-      // claiming the host's role.
+      // announcement arrives): any other id would swallow its reports. And
+      // the new host announces its own server player, on its own machine:
+      // a sender elsewhere is a peer claiming the host's role.
       const std::uint32_t id = std::get<NetValue>(msg.body).value;
       if (isHost || !IsServerPlayer(id) || !SameMachine(sender, id)) break;
       hostPlayerId = sender;
@@ -363,7 +362,7 @@ void DirectPlayNetGame::OnResult(const NetResultMessage& m) {
   const int slot = SlotOf(m.playerId);
   if (slot < 0 || !NetRaceTimeValid(m.finishTime) || !NetRaceTimeValid(m.bestLap)) return;
   if (isHost) {
-    CountOut(slot, true);
+    if (slot >= 1) CountOut(slot, true);
     if (resultsDone) return;
   }
   NetEventRecord r;

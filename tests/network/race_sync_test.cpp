@@ -662,19 +662,25 @@ TEST_F(AnnouncementTest, OnlyAClientFollowsAndOnlyToAServerPlayerOfTheSession) {
     const char* what;
     std::uint8_t host;
     DPID announced;
+    DPID by;
   };
+  const DPID elsewhere = DirectPlayNetGame::SlotId(0);
   const Case cases[] = {
-      {"to the host", 1, servers_[1]},
-      {"of nobody", 0, 0},
-      {"of a player unknown to the session", 0, servers_[2] + 1000},
-      {"of a player who is no server", 0, peer_.id},
+      {"to the host", 1, servers_[1], peer_.id},
+      {"of nobody", 0, 0, peer_.id},
+      {"of a player unknown to the session", 0, servers_[2] + 1000, peer_.id},
+      {"of a player who is no server", 0, peer_.id, peer_.id},
+      // Following it would make the announcer the host.
+      {"by a player on another machine than the server", 0, servers_[1], elsewhere},
   };
+  game_->hostPlayerId = peer_.id;
   for (const Case& c : cases) {
     game_->isHost = c.host;
     game_->serverChanged = 0;
-    Announce(c.announced);
+    Handle(c.by, Bytes(EncodeNetValue(NET_MSG_NEW_SERVER, c.announced)));
     EXPECT_EQ(g_NetServerPlayerId, servers_[0]) << c.what;
     EXPECT_EQ(game_->serverChanged, 0) << c.what;
+    EXPECT_EQ(game_->hostPlayerId, peer_.id) << c.what;
   }
 }
 

@@ -491,32 +491,7 @@ TEST_P(MigrationTest, NewHostAnnouncesItsServerOnceInEitherOrderOfTheEvents) {
   platform::SetDirectPlayTestSwitches({.hostBeforeDestroy = GetParam()});
   Peer a;
   ASSERT_TRUE(a.Host("Dirt Cup"));
-  pumped_.push_back(&a);
-  platform::DirectPlayNetwork n = platform::GetDirectPlayNetwork();
-  n.port = platform::DirectPlayBoundPort(a.dp);
-  platform::SetDirectPlayNetwork(n);
-  game_->SelectConnectionKind(NET_KIND_TCPIP);
-  ASSERT_TRUE(game_->BuildAddress());
-  ASSERT_TRUE(game_->InitializeConnection());
-  ASSERT_TRUE(Until([&] {
-    g_NetSessionCount = 0;
-    game_->EnumSessions();
-    return g_NetSessionCount == 1;
-  }));
-  g_NetPlayerCount = 1;
-  game_->EnumPlayers(0, false);
-  ASSERT_EQ(g_NetServerPlayerId, a.server);
-  // The join as the game makes it, with turns for the hosting peer between
-  // the tries (the game's own call repeats them without a break).
-  DPSESSIONDESC2 d = g_NetSessions[0].desc;
-  HRESULT opened = DPERR_CONNECTING;
-  for (int i = 0; i < 5000 && opened == DPERR_CONNECTING; ++i) {
-    opened = g_DirectPlay->Open(&d, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
-    a.Pump();
-  }
-  ASSERT_EQ(opened, DP_OK);
-  ASSERT_TRUE(game_->CreateLocalPlayer(NET_NEW_PLAYER_NAME));
-  game_->inSession = 1;
+  ASSERT_NO_FATAL_FAILURE(JoinAsClientOf(a));
   Peer b;
   ASSERT_TRUE(b.Join([this] { Frame(); }));
   ASSERT_TRUE(Until([] { return g_NetPlayerCount == 3; }));

@@ -25,7 +25,7 @@ await m2 "SEND PLAYER_INFO" 180
 "$hostile" $port 15 > "$work/hostile.txt" 2>&1 &
 pids="$pids $!"
 # Each machine's results once complete: a record for each of the three.
-await m1 " RECORD " 900 $PLAYERS
+await m1 " RECORD " 480 $PLAYERS
 await m2 " RECORD " 120 $PLAYERS
 for p in $pid_m1 $pid_m2; do kill -0 "$p" 2>/dev/null || fail "a game ended during the race"; done
 stop_all

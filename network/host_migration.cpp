@@ -74,7 +74,7 @@ void DirectPlayNetGame::HostMigrated() {
   // When it cannot be made, the old id stays and the rest still happens.
   CreateServerPlayer();
   CountMigrationHalf();
-  allReady = readyCount = resultsDone = outCount = outSlots = 0;
+  allReady = readyCount = resultsDone = outCount = outSlots = overSlots = 0;
   endWait = 5.0f;
   RebuildHostTables();
   isHost = 1;

@@ -158,6 +158,9 @@ class DirectPlayNetGame final : public NetGame {
   // out once however often its machine (or a confused one) reports it, so
   // repeated reports cannot end the race while others still ride.
   std::uint8_t outSlots = 0;
+  // Host: the slots whose race is over (out of the results, or their result
+  // arrived): a late or stray RIDER_BACK does not bring them back.
+  std::uint8_t overSlots = 0;
   float endWait = 5.0f;
   // Seconds of frame time the host's end has waited for its own record.
   float ownReportWait = 0.0f;
@@ -213,8 +216,9 @@ class DirectPlayNetGame final : public NetGame {
   void OnRaceStart(const NetRaceStart& m);
   void OnResult(const NetResultMessage& m);
   void MarkOut(int slot);
-  // Host: slot `slot`'s rider counted out (or back in), once.
-  void CountOut(int slot, bool out);
+  // Host: slot `slot`'s rider counted out (or back in), once; `over`: its
+  // race is over for good.
+  void CountOut(int slot, bool out, bool over = false);
   // The own record as the race would have written it: out.
   void MarkOwnRecordOut();
 

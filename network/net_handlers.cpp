@@ -230,7 +230,7 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
       if (senderSlot < 0) break;
       Command(CMD_NET_RIDER_OUT, senderSlot, static_cast<std::int32_t>(value != 0));
       if (isHost && value == 1) {
-        CountOut(senderSlot, true);
+        CountOut(senderSlot, true, true);
         MarkOut(senderSlot);
       }
       break;
@@ -362,7 +362,7 @@ void DirectPlayNetGame::OnResult(const NetResultMessage& m) {
   const int slot = SlotOf(m.playerId);
   if (slot < 0 || !NetRaceTimeValid(m.finishTime) || !NetRaceTimeValid(m.bestLap)) return;
   if (isHost) {
-    if (slot >= 1) CountOut(slot, true);
+    if (slot >= 1) CountOut(slot, true, true);
     if (resultsDone) return;
   }
   NetEventRecord r;
@@ -374,8 +374,13 @@ void DirectPlayNetGame::OnResult(const NetResultMessage& m) {
   WriteNetEventRecord(slot, isChampionship != 0, r);
 }
 
-void DirectPlayNetGame::CountOut(int slot, bool out) {
+void DirectPlayNetGame::CountOut(int slot, bool out, bool over) {
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << slot);
+  if (over) {
+    overSlots = static_cast<std::uint8_t>(overSlots | bit);
+  } else if ((overSlots & bit) != 0) {
+    return;
+  }
   if (out == ((outSlots & bit) != 0)) return;
   outSlots = static_cast<std::uint8_t>(outSlots ^ bit);
   outCount = static_cast<std::uint8_t>(out ? outCount + 1 : outCount - 1);

@@ -316,6 +316,10 @@ TEST_F(NetGameTest, HostCountsReportsAndNeverGoesBelowZero) {
   Handle(300, Bytes(EncodeNetValue(NET_MSG_RIDER_FINISHED, 1)));
   EXPECT_EQ(controller_.commands, (std::vector<Recorded>{{CMD_NET_RIDER_OUT, 2, 1}}));
   EXPECT_EQ(game_->outCount, 2);
+  // Out of the results is out for good: a late or stray RIDER_BACK from its
+  // machine (another queue, or a confused peer) keeps it counted.
+  Handle(300, Bytes(EncodeNetSignal(NET_MSG_RIDER_BACK)));
+  EXPECT_EQ(game_->outCount, 2);
 
   // As a client: the host's conditions never touch this machine's own slot.
   game_->isHost = 0;

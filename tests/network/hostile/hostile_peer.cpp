@@ -8,7 +8,8 @@
 // the session, for a while, payloads of every game message type, truncated,
 // padded and filled with random bytes, guaranteed and not, as fast as a
 // flooding peer would. Then it reports its rider out, as a machine whose
-// rider left the race, and waits for the host's results.
+// rider left the race, waits for the host's results and stays until it is
+// stopped.
 //
 //   hostile_peer PORT SECONDS
 //
@@ -211,6 +212,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::printf("RESULTS\n");
+      std::fflush(stdout);
+      // It stays in the session, as the players do on their results
+      // screens, until it is stopped: a machine leaving at once would be
+      // gone from the others' tables before they record their results.
+      Until([] { return false; }, 120000);
       result = 0;
     } else {
       std::printf("JOIN FAILED\n");

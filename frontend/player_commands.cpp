@@ -38,19 +38,21 @@ const PlayerEntry& Loaded(std::uint32_t c) { return g_PlayersList.entries[PLAYER
 
 // In a network game, the name of the player whose slot below `limit` holds
 // the rider of loaded entry 20 + c, when the player named it (a player text
-// that is neither the rider's own name nor the placeholder of a player who
-// has not named himself); null when there is none.
+// that is neither empty, nor the rider's own name, nor the placeholder of a
+// player who has not named himself); null when there is none.
 const char* PlayerOnRider(std::uint32_t c, std::uint32_t limit) {
   const char* file = Loaded(c).riderFile;
   for (std::uint32_t i = 0; i < limit && i < PLAYER_SLOTS; ++i) {
     if (!g_PlayersList.IsPresent(i) || std::strcmp(g_PlayersList.entries[i].riderFile, file) != 0) continue;
     const char* text = g_NetGame->GetPlayerText(static_cast<std::uint8_t>(i));
-    if (std::strcmp(text, Loaded(i).name) != 0 && std::strcmp(text, "##NEWPLAYER##") != 0) return text;
+    if (text[0] != '\0' && std::strcmp(text, Loaded(i).name) != 0 && std::strcmp(text, "##NEWPLAYER##") != 0) {
+      return text;
+    }
   }
   return nullptr;
 }
 
-// Whether another player who has chosen a rider calls himself `name`.
+// Whether a player who has chosen a rider calls himself `name`.
 bool PlayerCalled(const char* name) {
   for (std::uint32_t i = 0; i < g_RiderCount && i < PLAYER_SLOTS; ++i) {
     if (g_PlayersList.IsPresent(i) && g_PlayersList.entries[i].chosenRider != -1 &&

@@ -180,8 +180,8 @@ TEST_F(NetworkScreensTest, TheHostReopensTheSessionBetweenChampionshipRounds) {
 
 // On the player screen of a network game a rider another player has taken
 // shows that player's name, in the name field, behind a name code and when
-// the chooser turns on from it; a player who has not named himself yet
-// leaves the rider's own name.
+// the chooser turns on from it; a player who has not named himself yet (or
+// whose name has not arrived) leaves the rider's own name.
 TEST_F(NetworkScreensTest, ARiderAnotherPlayerTookShowsThatPlayersName) {
   UiScene* s = Screen(1);
   ASSERT_NE(s, nullptr);
@@ -193,11 +193,11 @@ TEST_F(NetworkScreensTest, ARiderAnotherPlayerTookShowsThatPlayersName) {
   s->choosers[0].GoToPage(1);
 
   // The name field of the rider's page.
-  for (const char* text : {"ZED", "##NEWPLAYER##"}) {
+  for (const char* text : {"ZED", "##NEWPLAYER##", ""}) {
     net.texts = {"ME", text};
     s->nameEdited = 0;
     Command(CMD_REFRESH_PLAYER_NAME);
-    EXPECT_EQ(NameField(s), text[0] == '#' ? riderName : std::string(text)) << text;
+    EXPECT_EQ(NameField(s), text[0] == 'Z' ? std::string(text) : riderName) << text;
   }
 
   // A name code entered while the rider shows as taken gives back the

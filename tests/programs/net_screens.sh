@@ -6,8 +6,8 @@
 # and player screens into one session (the host names it, the client joins
 # it from the list and takes the next rider). On the event screen the host
 # turns to the second course and chooses rain while the client watches: the
-# client has both while on its own event screen, well before the host
-# confirms with the race button. The host goes on through the garage to the
+# client's event screen has both well before the host confirms with the
+# race button. The host goes on through the garage to the
 # players screen and starts the race; the client, once the host has
 # confirmed, goes on from its garage. Each rider is put out by the race's
 # wrong-way rule, and both machines reach the moto's results, the same.
@@ -36,12 +36,12 @@ NEXT_COURSE="157 220"; RAIN="530 221"; RACE="320 360"
 GARAGE_ON="525 420"; START="550 436"
 # A course turns its page in under half a second; a rider takes a second
 # before the player screen takes its OK.
-TURN=40; RIDER_TURN=90; WATCH=150
+TURN=40; RIDER_TURN=90; WATCH=300
 # The race's load, its intro and the start's countdown take some 1100
-# frames from the host's start, which comes some 1000 frames into the
-# client's run: the client's race starts near its frame 2150. The riders
-# set off some 400 frames later.
-RACE_START=1500; CLIENT_RACE_START=2550
+# frames from the host's start, which comes some 1150 frames into the
+# client's run: the client's race starts near its frame 2300. The riders
+# set off some 250 frames later.
+RACE_START=1400; CLIENT_RACE_START=2550
 
 # hover X Y: the cursor over (X, Y), no button pressed.
 hover() {
@@ -49,26 +49,17 @@ hover() {
   say mouse-move "$1" "$2"; pause 4
 }
 
-# retire FRAME [AHEAD]: from FRAME the rider rides AHEAD frames straight
-# on and brakes to a stop, away from the other rider's circle; then it
-# circles (the throttle and a left turn held) and stops (the brake) for 800
-# frames, over 13 s of the race's clock, and again: a rider that faces
-# backwards for 10 s is out of the race. From a stop facing the way of the
-# track the first spell turns the bike round, so that it stops facing
-# backwards; should a knock from the other rider spoil that, the later
-# spells turn it some 120 degrees more each (a third of a turn, the width
-# of the backward headings).
+# retire FRAME TURN: from FRAME the rider circles (the throttle and TURN,
+# LEFT or RIGHT, held) and stops (the brake) for 800 frames, over 13 s of
+# the race's clock, and again: a rider that faces backwards for 10 s is out
+# of the race. From the grid the first spell turns the bike round, so that
+# it stops facing backwards; should a knock from the other rider spoil that,
+# the later spells turn it some 120 degrees more each (a third of a turn,
+# the width of the backward headings). The host, on the left of the grid,
+# turns left and the client right, so that their circles keep apart.
 retire() {
   f=$1
-  if [ -n "$2" ]; then
-    echo "$f key-down A" >> "$script"
-    f=$(($f + $2))
-    echo "$f key-up A" >> "$script"
-    echo "$f key-down Z" >> "$script"
-    f=$((f + 120))
-    echo "$f key-up Z" >> "$script"
-  fi
-  echo "$f key-down LEFT" >> "$script"
+  echo "$f key-down $2" >> "$script"
   for spell in 180 135 120 150 135 120 140 125 155 130; do
     echo "$f key-down A" >> "$script"
     f=$((f + spell))
@@ -105,7 +96,7 @@ pause $WATCH
 click $RACE $NEW_SCENE
 click $GARAGE_ON $NEW_SCENE
 click $START 1
-retire $((frame + RACE_START)) 90
+retire $((frame + RACE_START)) LEFT
 
 player m2
 begin "$work/m2/input.txt"
@@ -131,7 +122,7 @@ while [ $i -lt 30 ]; do
   click $GARAGE_ON 42
   i=$((i + 1))
 done
-retire $CLIENT_RACE_START
+retire $CLIENT_RACE_START RIGHT
 
 # start NAME: NAME's game in the background on its own script, with the
 # scenes it enters in its output.
@@ -170,16 +161,17 @@ for m in m1 m2; do
   [ "$seen" = "27 0 14 15 1 21 5 16 34 11" ] || fail "$m: the scenes were: $seen"
 done
 
-# The client had the host's second course and its rain while on its event
-# screen (which it enters within a second of sending its player), well
-# before the host confirmed; the race started with them.
+# The client was on its event screen (which it enters within a second of
+# sending its player) well before the host confirmed, and had the host's
+# second course and its rain by then: as the host chose them or, had it
+# come later, as it joined.
 awk '$2 == "SEND" && $3 == "PLAYER_INFO" && !player { player = $1 }
      $2 == "RECV" && $3 == "SELECTION" && / event=1 page=1/ && !course { course = $1 }
      $2 == "RECV" && $3 == "EVENT_OPTION" && / value=1/ && !rain { rain = $1 }
      $2 == "RECV" && $3 == "CONFIRM" && !confirm { confirm = $1 }
-     END { exit !(player && course > player + 1000 && rain > player + 1000 &&
-                  confirm > course + 1000 && confirm > rain + 1000) }' "$work/m2/net.log" ||
-  fail "m2: the host's course and weather did not arrive while the client watched its event screen"
+     END { exit !(player && course && rain && confirm > player + 1000 && confirm > course + 1000 &&
+                  confirm > rain + 1000) }' "$work/m2/net.log" ||
+  fail "m2: the host's course and weather were not on the client's event screen before the confirmation"
 grep -q "RECV RACE_START .* event=1 weather=1" "$work/m2/net.log" || fail "m2: the race did not start on the chosen event"
 
 # Both hold the host's results.

@@ -36,12 +36,13 @@ NEXT_COURSE="157 220"; RAIN="530 221"; RACE="320 360"
 GARAGE_ON="525 420"; START="550 436"
 # A course turns its page in under half a second; a rider takes a second
 # before the player screen takes its OK.
-TURN=40; RIDER_TURN=90; WATCH=300
+TURN=40; RIDER_TURN=90; WATCH=150
 # The race's load, its intro and the start's countdown take some 1100
-# frames from the host's start, which comes some 1150 frames into the
-# client's run: the client's race starts near its frame 2300. The riders
-# set off some 250 frames later.
-RACE_START=1400; CLIENT_RACE_START=2550
+# frames from the host's start, which comes some 1900 frames into the
+# client's run: the client's race starts near its frame 3000. The riders
+# set off some 500 frames later, a margin for a client that is slow to
+# start.
+RACE_START=1600; CLIENT_RACE_START=3500
 
 # hover X Y: the cursor over (X, Y), no button pressed.
 hover() {
@@ -88,8 +89,9 @@ click $HOST $NEW_SCENE
 pause 30
 click $OK $NEW_SCENE
 # The client starts once the session is open; its way to its event screen
-# takes some 650 frames, and 550 after the host's.
-pause 1100
+# takes some 650 frames, and 550 after the host's, when the machine is not
+# busy (its start-up is not counted in frames).
+pause 1500
 click $NEXT_COURSE $TURN
 click $RAIN $SAME_SCENE
 pause $WATCH
@@ -116,9 +118,9 @@ click $OK $NEW_SCENE
 # choice, goes on to the garage 2 s after the confirmation, and takes the
 # garage's way on (a click that misses, or comes on the players screen,
 # does nothing).
-pause 300
+pause 600
 i=0
-while [ $i -lt 30 ]; do
+while [ $i -lt 40 ]; do
   click $GARAGE_ON 42
   i=$((i + 1))
 done

@@ -7,9 +7,9 @@
 # it from the list and takes the next rider). On the event screen the host
 # turns to the second course and chooses rain while the client watches: the
 # client's event screen has both well before the host confirms with the
-# race button. The host goes on through the garage to the
-# players screen and starts the race; the client, once the host has
-# confirmed, goes on from its garage. Each rider is put out by the race's
+# race button. The host goes on through the garage to the players screen
+# and starts the race; the client, once the host has confirmed, goes on
+# from its garage. Each rider is put out by the race's
 # wrong-way rule, and both machines reach the moto's results, the same.
 #
 # Each game keeps its own frame clock (KELVARRO_FRAME_CLOCK), so that its
@@ -151,8 +151,8 @@ start_player m1
 await m1 "count=1 host=1" 120
 start_player m2
 entered m2 21 120
-entered m1 11 600
-entered m2 11 600
+entered m1 11 300
+entered m2 11 300
 stop_all
 
 # Each went from the main menu through the lobby, the player screen, the

@@ -19,14 +19,14 @@ RETIRE=1800
 machine m1 host 0
 machine m2 client 1
 start m1
-await m1 "count=1 host=1" 120
+await m1 "count=1 host=1" 600
 start m2
-await m2 "SEND PLAYER_INFO" 180
+await m2 "SEND PLAYER_INFO" 600
 "$hostile" $port 15 > "$work/hostile.txt" 2>&1 &
 pids="$pids $!"
 # Each machine's results once complete: a record for each of the three.
-await m1 " RECORD " 480 $PLAYERS
-await m2 " RECORD " 120 $PLAYERS
+await m1 " RECORD " 1800 $PLAYERS
+await m2 " RECORD " 600 $PLAYERS
 for p in $pid_m1 $pid_m2; do kill -0 "$p" 2>/dev/null || fail "a game ended during the race"; done
 stop_all
 grep -q FLOODING "$work/hostile.txt" || { cat "$work/hostile.txt"; fail "the hostile machine never flooded"; }

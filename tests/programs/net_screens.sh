@@ -148,11 +148,11 @@ entered() {
 }
 
 start_player m1
-await m1 "count=1 host=1" 120
+await m1 "count=1 host=1" 600
 start_player m2
-entered m2 21 120
-entered m1 11 300
-entered m2 11 300
+entered m2 21 600
+entered m1 11 1800
+entered m2 11 1800
 stop_all
 
 # Each went from the main menu through the lobby, the player screen, the

@@ -8,6 +8,7 @@
 #include "engine/cd_audio.h"
 #include "engine/cursor.h"
 #include "engine/mixer.h"
+#include "engine/services/net_game.h"
 #include "engine/system.h"
 #include "engine/text_database.h"
 #include "frontend/commands_internal.h"
@@ -161,12 +162,19 @@ void ChooserGoToPage(std::int32_t a1, std::int32_t a2, const char*) {
 void LoadFocusListCommand(std::int32_t, std::int32_t, const char*) {
   UiScene* scene = CurrentUiScene();
   if (!scene) return;
-  // The network host's lists come with the network game: until then no
-  // machine is the host (scene 16 keeps its list).
-  if (g_SceneNumber == 4 || g_SceneNumber == 21) {
+  // The network host browses and confirms the event like a quick race's
+  // player; a client only watches, and only the host starts the race from
+  // the players screen (a client keeps that screen's own list).
+  const bool host = g_GameMode == GAME_MODE_MULTIPLAYER && g_NetGame->isHost;
+  if (g_SceneNumber == 16) {
+    if (host) scene->LoadFocusList("DATA\\UI\\15.FLT");
+  } else if (g_SceneNumber == 4 || g_SceneNumber == 21) {
     const char* name = "DATA\\UI\\03.FLT";
-    if (g_GameMode == GAME_MODE_QUICK_RACE) name = "DATA\\UI\\31.FLT";
-    if (g_GameMode == GAME_MODE_MULTIPLAYER) name = "DATA\\UI\\032.FLT";
+    if (g_GameMode == GAME_MODE_QUICK_RACE || host) {
+      name = "DATA\\UI\\31.FLT";
+    } else if (g_GameMode == GAME_MODE_MULTIPLAYER) {
+      name = "DATA\\UI\\032.FLT";
+    }
     scene->LoadFocusList(name);
   }
 }

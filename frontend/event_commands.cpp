@@ -36,11 +36,23 @@ void StepSingleRace(int step) {
   g_SingleRace.current = static_cast<std::int16_t>(c);
 }
 
+// The host's browsing of the single races, so that the other machines'
+// event screens follow it.
+void SendSelection() {
+  if (g_GameMode != GAME_MODE_MULTIPLAYER) return;
+  UiScene* scene = CurrentUiScene();
+  if (!scene) return;
+  const std::int32_t page = scene->choosers.count > 0 ? scene->choosers[0].currentPage : 0;
+  const std::int32_t current = g_SingleRace.current < 0 ? 0 : g_SingleRace.current;
+  g_NetGame->SendSelection(static_cast<std::uint16_t>(current), static_cast<std::uint16_t>(page));
+}
+
 void PreviousEvent(std::int32_t, std::int32_t, const char*) {
   if (IsChampionshipSeries()) {
     g_Championship.RestorePreviousRound();
   } else {
     StepSingleRace(-1);
+    SendSelection();
   }
 }
 
@@ -49,6 +61,7 @@ void NextEvent(std::int32_t, std::int32_t, const char*) {
     g_Championship.NextRound();
   } else {
     StepSingleRace(1);
+    SendSelection();
   }
 }
 
@@ -146,8 +159,10 @@ void AfterRace(std::int32_t, std::int32_t, const char*) {
     return;
   }
   if (g_RaceType == RACE_TYPE_MOTO_2) {
-    g_Championship.NextRound();
     const bool net = g_GameMode == GAME_MODE_MULTIPLAYER;
+    // Players may join between the rounds.
+    if (net && g_NetGame->isHost) g_NetGame->EnableJoining();
+    g_Championship.NextRound();
     GoToScene(g_NoBudget ? (net ? 24 : 18) : (net ? 23 : 3));
     return;
   }
@@ -210,7 +225,10 @@ void SetWeather(std::int32_t a1, std::int32_t, const char*) {
     g_SingleRace.SetWeather(0);
     a1 = 0;
   }
-  // The network game sends a1 as given here, before 2 becomes 3.
+  // Sent as given: each machine makes fog far fog by its own option.
+  if (g_GameMode == GAME_MODE_MULTIPLAYER && g_NetGame->isHost) {
+    g_NetGame->SendValue(NET_MSG_EVENT_OPTION, static_cast<std::uint32_t>(a1));
+  }
   UiScene* scene = CurrentUiScene();
   if (scene && (g_SceneNumber == 4 || g_SceneNumber == 21)) ShowWeatherButtons(scene, a1);
 }

@@ -36,6 +36,33 @@ std::uint16_t ChooserPage(UiScene* scene) {
 
 const PlayerEntry& Loaded(std::uint32_t c) { return g_PlayersList.entries[PLAYER_SLOTS + (c % PLAYER_SLOTS)]; }
 
+// In a network game, the name of the player whose slot below `limit` holds
+// the rider of loaded entry 20 + c, when the player named it (a player text
+// that is neither empty, nor the rider's own name, nor the placeholder of a
+// player who has not named himself); null when there is none.
+const char* PlayerOnRider(std::uint32_t c, std::uint32_t limit) {
+  const char* file = Loaded(c).riderFile;
+  for (std::uint32_t i = 0; i < limit && i < PLAYER_SLOTS; ++i) {
+    if (!g_PlayersList.IsPresent(i) || std::strcmp(g_PlayersList.entries[i].riderFile, file) != 0) continue;
+    const char* text = g_NetGame->GetPlayerText(static_cast<std::uint8_t>(i));
+    if (text[0] != '\0' && std::strcmp(text, Loaded(i).name) != 0 && std::strcmp(text, "##NEWPLAYER##") != 0) {
+      return text;
+    }
+  }
+  return nullptr;
+}
+
+// Whether a player who has chosen a rider calls himself `name`.
+bool PlayerCalled(const char* name) {
+  for (std::uint32_t i = 0; i < g_RiderCount && i < PLAYER_SLOTS; ++i) {
+    if (g_PlayersList.IsPresent(i) && g_PlayersList.entries[i].chosenRider != -1 &&
+        std::strcmp(g_NetGame->GetPlayerText(static_cast<std::uint8_t>(i)), name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void NameField(UiScene* scene, char* out) {
   out[0] = '\0';
   if (scene && scene->editTexts.count > 0) scene->editTexts[0].TextWithoutCaret(out);
@@ -84,8 +111,10 @@ void EnterPlayerName(std::int32_t, std::int32_t a2, const char*) {
   if (!Same(name, g_ShownPlayerName)) return;
   const std::uint16_t c = ChooserPage(scene);
   const char* real = Loaded(c).name;
-  if (g_GameMode != GAME_MODE_MULTIPLAYER && !Same(g_PlayersList.entries[0].name, Loaded(0).name)) {
-    real = g_PlayersList.entries[0].name;
+  if (g_GameMode != GAME_MODE_MULTIPLAYER) {
+    if (!Same(g_PlayersList.entries[0].name, Loaded(0).name)) real = g_PlayersList.entries[0].name;
+  } else if (g_RiderTaken) {
+    if (const char* player = PlayerOnRider(c, g_RiderCount)) real = player;
   }
   CopyName(g_ShownPlayerName, sizeof g_ShownPlayerName, real);
 }
@@ -127,8 +156,9 @@ void TurnChooser(std::int32_t a1, bool next) {
     char field[256];
     NameField(scene, field);
     const std::uint16_t r = g_PlayersList.entries[0].riderNumber;
-    const bool ownName = std::strcmp(g_PlayersList.entries[0].name, Loaded(r).name) == 0 &&
-                         std::strcmp(Loaded(ChooserPage(scene)).name, field) == 0;
+    const bool shownName = std::strcmp(Loaded(ChooserPage(scene)).name, field) == 0 ||
+                           (g_GameMode == GAME_MODE_MULTIPLAYER && PlayerCalled(field));
+    const bool ownName = std::strcmp(g_PlayersList.entries[0].name, Loaded(r).name) == 0 && shownName;
     scene->nameEdited = ownName ? 0 : 1;
   }
   const bool started = next ? chooser.NextPage() : chooser.PreviousPage();
@@ -277,7 +307,11 @@ void RefreshPlayerName(std::int32_t, std::int32_t, const char*) {
   if (g_SceneNumber != 1 || !scene) return;
   const FocusEntry* e = scene->FocusedEntry();
   if (e && e->kind == WIDGET_EDIT_TEXT) return;
-  if (!scene->nameEdited) SetNameField(scene, Loaded(ChooserPage(scene)).name);
+  if (!scene->nameEdited) {
+    const std::uint16_t c = ChooserPage(scene);
+    const char* player = g_GameMode == GAME_MODE_MULTIPLAYER ? PlayerOnRider(c, PLAYER_SLOTS) : nullptr;
+    SetNameField(scene, player ? player : Loaded(c).name);
+  }
   NameField(scene, g_ShownPlayerName);
 }
 

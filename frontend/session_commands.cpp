@@ -12,6 +12,7 @@
 #include "engine/object3d.h"
 #include "engine/renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/services/net_game.h"
 #include "engine/system.h"
 #include "engine/text_database.h"
 #include "frontend/championship.h"
@@ -440,8 +441,13 @@ void ShowStandings(std::int32_t, std::int32_t, const char*) {
   const float h = riders > 0 ? 305.0f / static_cast<float>(riders) : 0.0f;
   for (std::uint32_t r = 0; r < riders; ++r) {
     const float y = 105.0f + static_cast<float>(r) * h;
-    Place(&texts[static_cast<std::uint16_t>(r)], 0, 1, 1, 10.0f, y, 1.0f, kWhite,
-          r < placed ? g_PlayersList.entries[order[r]].name : "");
+    const char* name = "";
+    if (r < placed) {
+      // The players as they call themselves, not the riders they took.
+      name = g_GameMode == GAME_MODE_MULTIPLAYER ? g_NetGame->GetPlayerText(static_cast<std::uint8_t>(order[r]))
+                                                 : g_PlayersList.entries[order[r]].name;
+    }
+    Place(&texts[static_cast<std::uint16_t>(r)], 0, 1, 1, 10.0f, y, 1.0f, kWhite, name);
   }
   Place(&texts[520], 0, 1, 0, 15.0f, 94.0f, 1.0f, kOrange, g_TextDatabase.Text(35));
   std::uint32_t k = 20;

@@ -122,6 +122,12 @@ void UiScene::StartScene() {
   g_Camera.LookAt(aside ? Vector3(2.0f, 0.0f, 0.0f) : Vector3(0.0f, 0.0f, 0.0f));
 
   g_Cursor.SetAcquired(sceneNumber != 28);
+  // A client arriving on the event screen shows the event the host has
+  // chosen so far, not the chooser's first page.
+  if ((sceneNumber == 4 || sceneNumber == 21) && g_GameMode == GAME_MODE_MULTIPLAYER && !g_NetGame->isHost &&
+      choosers.count > 0 && g_SingleRace.current >= 0) {
+    choosers[0].GoToPage(static_cast<std::uint16_t>(g_SingleRace.current));
+  }
   ChooseCdTrack(sceneNumber);
 
   for (std::uint16_t i = 0; i < buttons.count; ++i) buttons[i].SetHighlight(0, 0);

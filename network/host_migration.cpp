@@ -25,6 +25,31 @@ bool DirectPlayNetGame::IsServerPlayer(DPID id) {
   return name.lpszLongNameA && std::strcmp(name.lpszLongNameA, NET_SERVER_NAME) == 0;
 }
 
+bool DirectPlayNetGame::IsSessionPlayer(DPID id) {
+  DWORD size = 0;
+  return g_DirectPlay && id != 0 && g_DirectPlay->GetPlayerName(id, nullptr, &size) == DPERR_BUFFERTOOSMALL &&
+         !IsServerPlayer(id);
+}
+
+namespace {
+
+// The player's network address, empty when the session does not hold it.
+std::vector<std::uint8_t> AddressOf(DPID id) {
+  DWORD size = 0;
+  if (!g_DirectPlay || id == 0 || g_DirectPlay->GetPlayerAddress(id, nullptr, &size) != DPERR_BUFFERTOOSMALL) return {};
+  std::vector<std::uint8_t> address(size);
+  if (g_DirectPlay->GetPlayerAddress(id, address.data(), &size) != DP_OK) return {};
+  address.resize(size);
+  return address;
+}
+
+}  // namespace
+
+bool DirectPlayNetGame::SameMachine(DPID a, DPID b) {
+  const std::vector<std::uint8_t> first = AddressOf(a);
+  return !first.empty() && first == AddressOf(b);
+}
+
 void DirectPlayNetGame::CountMigrationHalf() {
   if (!migrationHalfSeen) {
     migrationHalfSeen = 1;
@@ -49,7 +74,7 @@ void DirectPlayNetGame::HostMigrated() {
   // When it cannot be made, the old id stays and the rest still happens.
   CreateServerPlayer();
   CountMigrationHalf();
-  allReady = readyCount = resultsDone = outCount = 0;
+  allReady = readyCount = resultsDone = outCount = outSlots = overSlots = 0;
   endWait = 5.0f;
   RebuildHostTables();
   isHost = 1;

@@ -83,6 +83,9 @@ std::string Fields(std::span<const std::uint8_t> bytes) {
   } else if (const auto* start = std::get_if<NetRaceStart>(&m->body)) {
     std::snprintf(part, sizeof part, " event=%u weather=%u", start->eventIndex & 0xFF, start->weather);
     line += part;
+  } else if (const auto* sel = std::get_if<NetSelection>(&m->body)) {
+    std::snprintf(part, sizeof part, " event=%u page=%u", sel->eventIndex, sel->pageValue);
+    line += part;
   } else if (const auto* info = std::get_if<NetPlayerInfo>(&m->body)) {
     std::snprintf(part, sizeof part, " id=%" PRIu32 " rider=%u", info->playerId, info->riderNumber);
     line += part;

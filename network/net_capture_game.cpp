@@ -15,6 +15,7 @@ void DirectPlayNetGame::CaptureHandled(std::span<const std::uint8_t> message, DP
   const Rider* own = riders[0];
   Vector3 before(0.0f, 0.0f, 0.0f);
   if (own) before = own->physics.position;
+  const std::uint8_t wasDone = resultsDone;
   HandleGameMessage(message, sender, receiver);
   if (!type) return;
   if (*type == NET_MSG_SNAPSHOT && own && riders[0] == own) {
@@ -34,7 +35,9 @@ void DirectPlayNetGame::CaptureHandled(std::span<const std::uint8_t> message, DP
                      bits[3], bits[4]);
     }
   }
-  if (*type == NET_MSG_RESULTS_DONE) CaptureResults();
+  // The results as they stand once complete; an announcement that changed
+  // nothing (a peer's, or a repeat) records nothing.
+  if (*type == NET_MSG_RESULTS_DONE && resultsDone && !wasDone) CaptureResults();
 }
 
 void DirectPlayNetGame::CaptureRiders(std::uint32_t frameMs) {

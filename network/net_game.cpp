@@ -408,6 +408,9 @@ bool DirectPlayNetGame::JoinSession() {
 }
 
 void DirectPlayNetGame::FreeSlot(int slot) {
+  // A player gone is no longer among those the race's end counts.
+  overSlots = static_cast<std::uint8_t>(overSlots & ~(1u << slot));
+  CountOut(slot, false);
   PlayerEntry& e = g_PlayersList.entries[slot];
   e.netPlayerId = 0;
   g_PlayersList.Select(static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(slot));
@@ -436,7 +439,7 @@ bool DirectPlayNetGame::Leave() {
   g_NetPlayerCount = 1;
   SetServerPlayer(0);
   localPlayerId = 0;
-  allReady = readyCount = startReceived = introDoneCount = resultsDone = outCount = 0;
+  allReady = readyCount = startReceived = introDoneCount = resultsDone = outCount = outSlots = overSlots = 0;
   isHost = migrationHalfSeen = isChampionship = periodTick = inSession = serverChanged = 0;
   lastTimeMs = 0;
   hostPlayerId = 0;

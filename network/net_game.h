@@ -154,6 +154,13 @@ class DirectPlayNetGame final : public NetGame {
   std::uint8_t readyCount = 0;
   std::uint8_t resultsDone = 0;
   std::uint8_t outCount = 0;
+  // Host: the slots counted in `outCount`, one bit each. A rider is counted
+  // out once however often its machine (or a confused one) reports it, so
+  // repeated reports cannot end the race while others still ride.
+  std::uint8_t outSlots = 0;
+  // Host: the slots whose race is over (out of the results, or their result
+  // arrived): a late or stray RIDER_BACK does not bring them back.
+  std::uint8_t overSlots = 0;
   float endWait = 5.0f;
   // Seconds of frame time the host's end has waited for its own record.
   float ownReportWait = 0.0f;
@@ -163,8 +170,8 @@ class DirectPlayNetGame final : public NetGame {
   // nothing.
   std::uint32_t lastTimeMs = 0;
   float factorsClock = 0.0f;
-  // The host's own player as this client knows it: the sender of the race
-  // start, or of the announcement of a new server.
+  // The host's own player as this client knows it: the player on the
+  // server player's machine.
   DPID hostPlayerId = 0;
 
   // How a message leaves: guaranteed Send, Send without flags, or SendEx
@@ -191,9 +198,13 @@ class DirectPlayNetGame final : public NetGame {
   void ServerPlayerDestroyed(DPID id);
   // `id` is a "##SERVER##" player of the session.
   static bool IsServerPlayer(DPID id);
+  // `id` is a player of the session other than a server player.
+  static bool IsSessionPlayer(DPID id);
+  // Players `a` and `b` of the session sit on one machine.
+  static bool SameMachine(DPID a, DPID b);
   // `sender` is the host's: its server player or, on a client, the host's
-  // own player.
-  bool FromHost(DPID sender) const;
+  // own player (learnt as the player on the server player's machine).
+  bool FromHost(DPID sender);
   void CountMigrationHalf();
   // The new host's snapshot and condition tables, from this machine's view.
   void RebuildHostTables();
@@ -205,6 +216,9 @@ class DirectPlayNetGame final : public NetGame {
   void OnRaceStart(const NetRaceStart& m);
   void OnResult(const NetResultMessage& m);
   void MarkOut(int slot);
+  // Host: slot `slot`'s rider counted out (or back in), once; `over`: its
+  // race is over for good.
+  void CountOut(int slot, bool out, bool over = false);
   // The own record as the race would have written it: out.
   void MarkOwnRecordOut();
 

@@ -2,8 +2,9 @@
 // type's size, of an unknown type, or naming a player in no slot changes
 // nothing; a peer's rider number, skill, round, weather, condition or time
 // outside its range is ignored, so nothing a peer sends can index past the
-// game's tables; and what only the host may say of the race is heard from
-// the host alone.
+// game's tables; what only the host may say, of the event, the players or
+// the race, is heard from the host alone; and a player the session does not
+// hold is never seated or counted.
 #include <algorithm>
 #include <cstring>
 
@@ -36,8 +37,16 @@ bool SceneIs(std::initializer_list<std::uint32_t> scenes) {
 
 std::uint32_t RoundCount() { return static_cast<std::uint32_t>(std::min<std::size_t>(g_Championship.entries.size(), NET_ROUNDS)); }
 
-bool HostOnlyRaceMessage(NetMessageType type) {
+// What the host alone sends: the event, its start, the players it seated,
+// and the race's clock, relay and end.
+bool HostOnlyMessage(NetMessageType type) {
   switch (type) {
+    case NET_MSG_SELECTION:
+    case NET_MSG_EVENT_OPTION:
+    case NET_MSG_PLAYER_INFO:
+    case NET_MSG_RACE_SETUP:
+    case NET_MSG_CONFIRM:
+    case NET_MSG_RACE_START:
     case NET_MSG_ALL_READY:
     case NET_MSG_ALL_INTRO_DONE:
     case NET_MSG_START_RACE:
@@ -53,8 +62,15 @@ bool HostOnlyRaceMessage(NetMessageType type) {
 
 }  // namespace
 
-bool DirectPlayNetGame::FromHost(DPID sender) const {
-  return sender != 0 && (sender == g_NetServerPlayerId || (!isHost && sender == hostPlayerId));
+bool DirectPlayNetGame::FromHost(DPID sender) {
+  if (sender == 0) return false;
+  if (sender == g_NetServerPlayerId) return true;
+  if (isHost) return false;
+  if (sender == hostPlayerId) return true;
+  // The host's own player is the one on the server player's machine.
+  if (!SameMachine(sender, g_NetServerPlayerId)) return false;
+  hostPlayerId = sender;
+  return true;
 }
 
 void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, DPID sender, DPID) {
@@ -63,10 +79,13 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
   const NetMessage& msg = *decoded;
   const int senderSlot = SlotOf(sender);
   const int senderRemote = SlotOf(sender, 1);
-  // The race's host-only messages are taken from the host alone: anyone
-  // else's would move this machine's clock, start or end its race, or move
-  // the others' riders. On the host only its own relay passes.
-  if (HostOnlyRaceMessage(msg.type) && !(isHost && msg.type == NET_MSG_RESULT) && !FromHost(sender)) return;
+  // The host-only messages are taken from the host alone: anyone else's
+  // would change the event, start the race, seat or count players, move
+  // this machine's clock, end its race, or move the others' riders. On the
+  // host only its own relay passes, and the clients' own reports (their
+  // results and players) go to it.
+  const bool clientReport = isHost && (msg.type == NET_MSG_RESULT || msg.type == NET_MSG_PLAYER_INFO);
+  if (HostOnlyMessage(msg.type) && !clientReport && !FromHost(sender)) return;
   switch (msg.type) {
     case NET_MSG_SELECTION: {
       const auto& m = std::get<NetSelection>(msg.body);
@@ -114,7 +133,6 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
       break;
     case NET_MSG_RACE_START:
       if (isHost) break;
-      hostPlayerId = sender;
       OnRaceStart(std::get<NetRaceStart>(msg.body));
       break;
     case NET_MSG_READY:
@@ -128,9 +146,11 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
       // or hostile peer's, and following it would stop the host reading its
       // server player's queue. A client follows only a server player that
       // the session holds (the layer tells of its creation before the
-      // announcement arrives): any other id would swallow its reports.
+      // announcement arrives): any other id would swallow its reports. And
+      // the new host announces its own server player, on its own machine:
+      // a sender elsewhere is a peer claiming the host's role.
       const std::uint32_t id = std::get<NetValue>(msg.body).value;
-      if (isHost || !IsServerPlayer(id)) break;
+      if (isHost || !IsServerPlayer(id) || !SameMachine(sender, id)) break;
       hostPlayerId = sender;
       SetServerPlayer(id);
       migrationHalfSeen = 0;
@@ -142,10 +162,7 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
       const bool back = msg.type == NET_MSG_RIDER_BACK;
       if (senderRemote < 0) break;
       if (riders[senderRemote]) riders[senderRemote]->Withdraw(back);
-      if (isHost) {
-        if (!back && outCount < 255) ++outCount;
-        if (back && outCount > 0) --outCount;
-      }
+      if (isHost) CountOut(senderRemote, !back);
       break;
     }
     case NET_MSG_INTRO_DONE:
@@ -213,7 +230,7 @@ void DirectPlayNetGame::HandleGameMessage(std::span<const std::uint8_t> bytes, D
       if (senderSlot < 0) break;
       Command(CMD_NET_RIDER_OUT, senderSlot, static_cast<std::int32_t>(value != 0));
       if (isHost && value == 1) {
-        if (outCount < 255) ++outCount;
+        CountOut(senderSlot, true, true);
         MarkOut(senderSlot);
       }
       break;
@@ -236,6 +253,9 @@ void DirectPlayNetGame::TakePlayerInfo(int slot, const NetPlayerInfo& m) {
 }
 
 void DirectPlayNetGame::OnPlayerInfoHost(const NetPlayerInfo& received, DPID sender) {
+  // A client announces itself alone, and only a player that holds a slot
+  // here: anything else is neither taken nor relayed.
+  if (received.playerId != sender || SlotOf(sender, 1) < 0) return;
   if (!isChampionship && SceneIs({4, 21, 5, 17, 16})) {
     const std::uint16_t current = static_cast<std::uint16_t>(std::max<int>(g_SingleRace.current, 0));
     SendSelection(current, current);
@@ -270,6 +290,9 @@ void DirectPlayNetGame::OnPlayerInfoClient(const NetPlayerInfo& m, DPID) {
     if (held > 0 || g_PlayersList.entries[0].chosenRider != m.riderNumber) TakePlayerInfo(held, m);
     return;
   }
+  // A new player must be one the session holds: an id it does not know (0
+  // among them) would seat a ghost and count it.
+  if (!IsSessionPlayer(m.playerId)) return;
   int slot = -1;
   for (int k = 1; k < NET_PLAYER_SLOTS && slot < 0; ++k) {
     if (SlotId(k) == 0) slot = k;
@@ -339,7 +362,7 @@ void DirectPlayNetGame::OnResult(const NetResultMessage& m) {
   const int slot = SlotOf(m.playerId);
   if (slot < 0 || !NetRaceTimeValid(m.finishTime) || !NetRaceTimeValid(m.bestLap)) return;
   if (isHost) {
-    if (outCount < 255) ++outCount;
+    if (slot >= 1) CountOut(slot, true, true);
     if (resultsDone) return;
   }
   NetEventRecord r;
@@ -349,6 +372,18 @@ void DirectPlayNetGame::OnResult(const NetResultMessage& m) {
   r.laps = static_cast<float>(m.laps);
   r.out = m.out;
   WriteNetEventRecord(slot, isChampionship != 0, r);
+}
+
+void DirectPlayNetGame::CountOut(int slot, bool out, bool over) {
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << slot);
+  if (over) {
+    overSlots = static_cast<std::uint8_t>(overSlots | bit);
+  } else if ((overSlots & bit) != 0) {
+    return;
+  }
+  if (out == ((outSlots & bit) != 0)) return;
+  outSlots = static_cast<std::uint8_t>(outSlots ^ bit);
+  outCount = static_cast<std::uint8_t>(out ? outCount + 1 : outCount - 1);
 }
 
 void DirectPlayNetGame::MarkOut(int slot) {

@@ -78,7 +78,7 @@ void DirectPlayNetGame::SetRaceManager(RaceManager* manager) {
 
 bool DirectPlayNetGame::UpdateStartSync() {
   resultsDone = 0;
-  outCount = 0;
+  outCount = outSlots = overSlots = 0;
   endWait = 5.0f;
   ownReportWait = 0.0f;
   Receive();

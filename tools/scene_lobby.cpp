@@ -159,7 +159,8 @@ SceneFile SessionScreen(std::vector<BbfMember>* ui) {
 }
 
 // Scene 16: the players in static texts 3 to 9 and their lines in 10 to 16;
-// edit text 0 is the line to send; button 2 starts the race on the host.
+// edit text 0 is the line to send; button 2 starts the race on the host,
+// whose focus list 15.FLT the front end loads in place of the clients' own.
 SceneFile PlayersScreen(std::vector<BbfMember>* ui) {
   SceneFile s = LobbyScreen("N16.FLT", {{CMD_NET_SHOW_PLAYERS, 0, 0, "NULL"}});
   AddButton(ui, &s, "NSEND.BTN", TEXT_SEND, 330.0f, 420.0f, 140.0f, {{CMD_NET_SEND_CHOICE, 0, 0, "NULL"}});
@@ -168,7 +169,8 @@ SceneFile PlayersScreen(std::vector<BbfMember>* ui) {
                                  WidgetAt("DATA\\UI\\NPLAY.STX", 40.0f, 80.0f), WidgetAt("DATA\\UI\\NLINE.STX", 0.0f, 0.0f)};
   for (int r = 0; r < 14; ++r) s.lists[SCENE_STATIC_TEXTS].push_back(WidgetAt("DATA\\UI\\NLINE.STX", 0.0f, 0.0f));
   s.lists[SCENE_EDIT_TEXTS] = {WidgetAt("DATA\\UI\\NADDR.EDT", 40.0f, 380.0f)};
-  ui->push_back({"N16.FLT", BuildFlt({{7, 0}, {4, 1}, {4, 2}, {4, 0}})});
+  ui->push_back({"N16.FLT", BuildFlt({{7, 0}, {4, 1}, {4, 0}})});
+  ui->push_back({"15.FLT", BuildFlt({{7, 0}, {4, 1}, {4, 2}, {4, 0}})});
   return s;
 }
 

@@ -32,6 +32,9 @@ constexpr std::uint16_t CMD_SHOW_SAVE_NAMES = 42;
 constexpr std::uint16_t CMD_CONFIRM_PLAYER = 51;
 constexpr std::uint16_t CMD_SET_EXIT = 54;
 constexpr std::uint16_t CMD_SET_DIALOG_MODE = 55;
+// Enters the network game (its single races loaded), then the connection
+// screen (14).
+constexpr std::uint16_t CMD_LOAD_SINGLE_RACES = 57;
 constexpr std::uint16_t CMD_SHOW_CREDITS = 92;
 
 StaticTextBody Caption(std::uint32_t textId, float x, float y) { return TextAt(textId, x, y, 0, true); }
@@ -205,7 +208,7 @@ void DataSetSceneMembers(std::vector<BbfMember>* ui, int sceneCount,
   const std::vector<ButtonActionEntry> kMenuActions[6] = {
       {{CMD_SET_GAME_MODE, 0, 0, "NULL"}, {CMD_LOAD_EVENT_DATA, 0, 0, "NULL"}, {CMD_GO_TO_SCENE, 1, 0, "NULL"}},
       {{CMD_SET_GAME_MODE, 2, 0, "NULL"}, {CMD_LOAD_EVENT_DATA, 0, 0, "NULL"}, {CMD_GO_TO_SCENE, 1, 0, "NULL"}},
-      {{CMD_GO_TO_SCENE, 14, 0, "NULL"}},
+      {{CMD_LOAD_SINGLE_RACES, 0, 0, "NULL"}},
       {{CMD_GO_TO_SCENE, 6, 0, "NULL"}},
       {{CMD_GO_TO_SCENE, LOAD_SCENE, 0, "NULL"}},
       {{CMD_QUIT, 1, 0, "NULL"}},
@@ -221,7 +224,7 @@ void DataSetSceneMembers(std::vector<BbfMember>* ui, int sceneCount,
   }
   ui->push_back({"00.FLT", BuildFlt(menuFocus)});
   ui->push_back({"NONE.FLT", BuildFlt({})});
-  for (const char* name : {"BACK.FLT", "032.FLT", "15.FLT"}) ui->push_back({name, BuildFlt({{4, 0}})});
+  for (const char* name : {"BACK.FLT", "032.FLT"}) ui->push_back({name, BuildFlt({{4, 0}})});
 
   ui->push_back({"BACK.BTN", MenuButton(TEXT_BACK, 220.0f, 400.0f, 200.0f, 40.0f, {{CMD_LEAVE_SCENE, 0, 0, "NULL"}})});
   ui->push_back({"YES.BTN", MenuButton(TEXT_YES, 30.0f, 100.0f, 120.0f, 40.0f, {{CMD_SET_DIALOG_MODE, 0, 2, "NULL"}})});

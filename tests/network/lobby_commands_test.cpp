@@ -227,6 +227,7 @@ TEST_F(EventScreenTest, AClientGoesOnOnceTheHostConfirmedOrStartedTheRace) {
       {"the host's confirmation", kelvtest::Bytes(EncodeNetSignal(NET_MSG_CONFIRM)), 5},
       {"the race start", kelvtest::Bytes(EncodeNetRaceStart(start)), 5},
   };
+  game_->hostPlayerId = 200;
   for (const Case& c : cases) {
     g_NetConfirmed = g_NetRaceStartReceived = 0;
     if (!c.fromHost.empty()) game_->HandleGameMessage(c.fromHost, 200, 100);

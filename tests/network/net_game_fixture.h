@@ -246,6 +246,38 @@ class NetGameTest : public kelvtest::GameRootTest {
     platform::SetDirectPlayNetwork(n);
   }
 
+  // The game as a client of the session that `host` (pumped every frame)
+  // hosts, joined as the game joins: the listing, its players, then the
+  // join and this machine's player.
+  void JoinAsClientOf(Peer& host) {
+    pumped_.push_back(&host);
+    platform::DirectPlayNetwork n = platform::GetDirectPlayNetwork();
+    n.port = platform::DirectPlayBoundPort(host.dp);
+    platform::SetDirectPlayNetwork(n);
+    game_->SelectConnectionKind(NET_KIND_TCPIP);
+    ASSERT_TRUE(game_->BuildAddress());
+    ASSERT_TRUE(game_->InitializeConnection());
+    ASSERT_TRUE(Until([&] {
+      g_NetSessionCount = 0;
+      game_->EnumSessions();
+      return g_NetSessionCount == 1;
+    }));
+    g_NetPlayerCount = 1;
+    game_->EnumPlayers(0, false);
+    ASSERT_EQ(g_NetServerPlayerId, host.server);
+    // The game's own call repeats the tries without a break; the hosting
+    // peer needs its turns between them.
+    DPSESSIONDESC2 d = g_NetSessions[0].desc;
+    HRESULT opened = DPERR_CONNECTING;
+    for (int i = 0; i < 5000 && opened == DPERR_CONNECTING; ++i) {
+      opened = g_DirectPlay->Open(&d, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
+      host.Pump();
+    }
+    ASSERT_EQ(opened, DP_OK);
+    ASSERT_TRUE(game_->CreateLocalPlayer(NET_NEW_PLAYER_NAME));
+    game_->inSession = 1;
+  }
+
   // A frame of the game: its pump, then a little time on the network.
   void Frame() {
     game_->Receive();

@@ -200,13 +200,14 @@ TEST_F(NetGameTest, JoiningANamelessListedSessionIsRefused) {
 
 TEST_F(NetGameTest, SelectionMovesTheEventOnlyWhenItExistsButAlwaysTheChooser) {
   g_SceneNumber = 4;
+  game_->hostPlayerId = 200;
   struct Case {
     std::uint16_t index;
     std::int16_t current;
   };
   for (const Case c : {Case{2, 2}, Case{0x0101, 1}, Case{7, 1}}) {
     controller_.commands.clear();
-    Handle(100, Bytes(EncodeNetSelection({c.index, 5})));
+    Handle(200, Bytes(EncodeNetSelection({c.index, 5})));
     EXPECT_EQ(g_SingleRace.current, c.current) << c.index;
     EXPECT_EQ(controller_.commands,
               (std::vector<Recorded>{{CMD_CHOOSER_GO_TO_PAGE, 0, 5}, {CMD_SHOW_EVENT, 0, 0}}));
@@ -215,6 +216,7 @@ TEST_F(NetGameTest, SelectionMovesTheEventOnlyWhenItExistsButAlwaysTheChooser) {
 
 TEST_F(NetGameTest, PeerValuesOutsideTheirRangesAreIgnored) {
   ThreePlayers();
+  game_->hostPlayerId = 200;
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -240,23 +242,23 @@ TEST_F(NetGameTest, PeerValuesOutsideTheirRangesAreIgnored) {
     Handle(200, c.bytes);
     EXPECT_TRUE(controller_.commands.empty()) << c.what;
   }
-  Handle(100, Bytes(EncodeNetRaceSetup(setup)));
+  Handle(200, Bytes(EncodeNetRaceSetup(setup)));
   EXPECT_FALSE(controller_.Saw(CMD_SET_SKILL)) << "skill 3";
   EXPECT_TRUE(controller_.Saw(CMD_LOAD_EVENT_DATA));
   controller_.commands.clear();
   setup.skill = 2;
-  Handle(100, Bytes(EncodeNetRaceSetup(setup)));
+  Handle(200, Bytes(EncodeNetRaceSetup(setup)));
   EXPECT_EQ(controller_.commands.front(), (Recorded{CMD_SET_SKILL, 2, 0}));
 }
 
 TEST_F(NetGameTest, ClientHandlersSetTheirFlagsAndSlots) {
   ThreePlayers();
   game_->hostPlayerId = 200;
-  Handle(100, Bytes(EncodeNetSignal(NET_MSG_CONFIRM)));
+  Handle(200, Bytes(EncodeNetSignal(NET_MSG_CONFIRM)));
   EXPECT_EQ(g_NetConfirmed, 1);
   Handle(200, Bytes(EncodeNetSignal(NET_MSG_ALL_READY)));
   EXPECT_EQ(game_->allReady, 1);
-  Handle(100, Bytes(EncodeNetValue(NET_MSG_EVENT_OPTION, 2)));
+  Handle(200, Bytes(EncodeNetValue(NET_MSG_EVENT_OPTION, 2)));
   EXPECT_EQ(controller_.commands.back(), (Recorded{CMD_SET_WEATHER, 2, 0}));
 
   std::strcpy(game_->slotTexts[2], "old line");
@@ -265,7 +267,7 @@ TEST_F(NetGameTest, ClientHandlersSetTheirFlagsAndSlots) {
   start.weather = 1;
   start.playerIds = {300, 100, 200, 0, 0, 0, 0};
   start.gridPositions = {0, 1, 2, 0, 0, 0, 0};
-  Handle(100, Bytes(EncodeNetRaceStart(start)));
+  Handle(200, Bytes(EncodeNetRaceStart(start)));
   EXPECT_EQ(g_NetRaceStartReceived, 1);
   EXPECT_EQ(g_SingleRace.current, 2);
   EXPECT_EQ(g_SingleRace.entries[0].weather, 1);
@@ -273,17 +275,6 @@ TEST_F(NetGameTest, ClientHandlersSetTheirFlagsAndSlots) {
   EXPECT_EQ(g_PlayersList.entries[1].gridPosition, 2);
   EXPECT_EQ(g_PlayersList.entries[2].gridPosition, 0);
   EXPECT_STREQ(game_->slotTexts[2], "");
-
-  // A player the client did not know: greeted, seated and counted.
-  NetPlayerInfo info;
-  info.playerId = 400;
-  std::strcpy(info.name, "Newcomer");
-  info.riderNumber = 6;
-  Handle(100, Bytes(EncodeNetPlayerInfo(info)));
-  EXPECT_EQ(g_PlayersList.entries[3].netPlayerId, 400u);
-  EXPECT_EQ(g_PlayersList.entries[3].chosenRider, 6);
-  EXPECT_STREQ(g_PlayersList.entries[3].name, "Newcomer");
-  EXPECT_EQ(g_NetPlayerCount, 4);
 }
 
 TEST_F(NetGameTest, HostCountsReportsAndNeverGoesBelowZero) {
@@ -296,6 +287,10 @@ TEST_F(NetGameTest, HostCountsReportsAndNeverGoesBelowZero) {
   EXPECT_EQ(game_->readyCount, 1);
   Handle(200, Bytes(EncodeNetSignal(NET_MSG_RIDER_BACK)));
   EXPECT_EQ(game_->outCount, 0);
+  Handle(200, Bytes(EncodeNetSignal(NET_MSG_RIDER_OUT)));
+  EXPECT_EQ(game_->outCount, 1);
+  // Reported again, by a confused machine or a flood, it is still one rider:
+  // counted twice it would end the race while another still rides.
   Handle(200, Bytes(EncodeNetSignal(NET_MSG_RIDER_OUT)));
   EXPECT_EQ(game_->outCount, 1);
 
@@ -321,6 +316,10 @@ TEST_F(NetGameTest, HostCountsReportsAndNeverGoesBelowZero) {
   Handle(300, Bytes(EncodeNetValue(NET_MSG_RIDER_FINISHED, 1)));
   EXPECT_EQ(controller_.commands, (std::vector<Recorded>{{CMD_NET_RIDER_OUT, 2, 1}}));
   EXPECT_EQ(game_->outCount, 2);
+  // Out of the results is out for good: a late or stray RIDER_BACK from its
+  // machine (another queue, or a confused peer) keeps it counted.
+  Handle(300, Bytes(EncodeNetSignal(NET_MSG_RIDER_BACK)));
+  EXPECT_EQ(game_->outCount, 2);
 
   // As a client: the host's conditions never touch this machine's own slot.
   game_->isHost = 0;
@@ -332,6 +331,146 @@ TEST_F(NetGameTest, HostCountsReportsAndNeverGoesBelowZero) {
   Handle(200, Bytes(EncodeNetAllFactors(all)));
   EXPECT_EQ(g_ConditionEngine[0], 1.0f);
   EXPECT_EQ(g_ConditionEngine[1], 0.2f);
+}
+
+// This machine a client of `host`'s session, with `other` a second client.
+class ClientAmongPeersTest : public NetGameTest {
+ protected:
+  void SetUp() override {
+    NetGameTest::SetUp();
+    ASSERT_TRUE(host_.Host("Dirt Cup"));
+    ASSERT_NO_FATAL_FAILURE(JoinAsClientOf(host_));
+    ASSERT_TRUE(other_.Join([this] { Frame(); }));
+    pumped_.push_back(&other_);
+    ASSERT_TRUE(Until([] { return g_NetPlayerCount == 3; }));
+  }
+  void TearDown() override {
+    game_->Leave();
+    NetGameTest::TearDown();
+  }
+  // `from` sends `bytes` to this machine's player, and a few frames pass.
+  void Deliver(Peer& from, const std::vector<std::uint8_t>& bytes) {
+    from.Send(DirectPlayNetGame::SlotId(0), bytes);
+    for (int i = 0; i < 20; ++i) Frame();
+  }
+
+  Peer host_;
+  Peer other_;
+};
+
+TEST_F(ClientAmongPeersTest, TheEventAndTheRaceStartAreTakenFromTheHostAlone) {
+  g_SceneNumber = 21;
+  NetRaceStart start;
+  start.eventIndex = 1;
+  NetRaceSetup setup;
+  setup.championship = 1;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::function<bool()> taken;
+  };
+  const Case cases[] = {
+      {"SELECTION", Bytes(EncodeNetSelection({2, 5})), [] { return g_SingleRace.current == 2; }},
+      {"EVENT_OPTION", Bytes(EncodeNetValue(NET_MSG_EVENT_OPTION, 2)),
+       [this] { return controller_.Saw(CMD_SET_WEATHER); }},
+      {"CONFIRM", Bytes(EncodeNetSignal(NET_MSG_CONFIRM)), [] { return g_NetConfirmed != 0; }},
+      {"RACE_START", Bytes(EncodeNetRaceStart(start)), [] { return g_NetRaceStartReceived != 0; }},
+      {"RACE_SETUP", Bytes(EncodeNetRaceSetup(setup)), [this] { return game_->isChampionship != 0; }},
+  };
+  for (const Case& c : cases) {
+    Deliver(other_, c.bytes);
+    EXPECT_FALSE(c.taken()) << c.what << " from another client";
+  }
+  // Nothing the other client said made it the host: the host's own race
+  // messages still count.
+  for (NetMessageType type : {NET_MSG_ALL_READY, NET_MSG_START_RACE, NET_MSG_RESULTS_DONE})
+    Deliver(host_, Bytes(EncodeNetSignal(type)));
+  EXPECT_EQ(game_->allReady, 1);
+  EXPECT_EQ(game_->startReceived, 1);
+  EXPECT_EQ(game_->resultsDone, 1);
+  for (const Case& c : cases) {
+    Deliver(host_, c.bytes);
+    EXPECT_TRUE(c.taken()) << c.what << " from the host";
+  }
+}
+
+TEST_F(ClientAmongPeersTest, PlayerInfoIsTakenFromTheHostForPlayersOfTheSessionOnly) {
+  NetPlayerInfo info;
+  std::strcpy(info.name, "Ghost");
+  info.riderNumber = 4;
+  for (const DPID ghost : {0u, 0x7777u}) {
+    info.playerId = ghost;
+    Deliver(host_, Bytes(EncodeNetPlayerInfo(info)));
+    EXPECT_EQ(g_NetPlayerCount, 3) << ghost;
+  }
+  // The other client's own announcement reaches this machine only through
+  // the host.
+  info.playerId = other_.id;
+  Deliver(other_, Bytes(EncodeNetPlayerInfo(info)));
+  const int otherSlot = DirectPlayNetGame::SlotOf(other_.id);
+  ASSERT_GE(otherSlot, 1);
+  EXPECT_NE(g_PlayersList.entries[otherSlot].chosenRider, 4);
+  Deliver(host_, Bytes(EncodeNetPlayerInfo(info)));
+  EXPECT_EQ(g_PlayersList.entries[otherSlot].chosenRider, 4);
+
+  // A player that the session holds but this machine has not seated yet:
+  // the host's word seats and counts it, and the layer's own news of it
+  // later changes nothing.
+  const DPID late = host_.NewPlayer("Late");
+  ASSERT_NE(late, 0u);
+  const auto known = [&] {
+    DWORD size = 0;
+    return g_DirectPlay->GetPlayerName(late, nullptr, &size) == DPERR_BUFFERTOOSMALL;
+  };
+  DWORD queued = 0;
+  for (int i = 0; i < 200 && !known(); ++i) {
+    host_.Pump();
+    g_DirectPlay->GetMessageCount(DirectPlayNetGame::SlotId(0), &queued);
+    platform::AdvanceTestNetwork(5);
+  }
+  ASSERT_TRUE(known());
+  info.playerId = late;
+  game_->HandleGameMessage(Bytes(EncodeNetPlayerInfo(info)), host_.id, DirectPlayNetGame::SlotId(0));
+  const int lateSlot = DirectPlayNetGame::SlotOf(late, 1);
+  ASSERT_GE(lateSlot, 1);
+  EXPECT_EQ(g_PlayersList.entries[lateSlot].chosenRider, 4);
+  EXPECT_STREQ(g_PlayersList.entries[lateSlot].name, "Ghost");
+  EXPECT_EQ(g_NetPlayerCount, 4);
+  std::vector<std::uint32_t> greeted;
+  ASSERT_TRUE(Until([&] {
+    for (const auto& m : host_.Drain(late)) greeted.push_back(TypeOf(m));
+    return !greeted.empty();
+  }));
+  EXPECT_EQ(greeted, (std::vector<std::uint32_t>{NET_MSG_HELLO}));
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_EQ(g_NetPlayerCount, 4);
+}
+
+TEST_F(NetGameTest, TheHostTakesAndRelaysAClientsAnnouncementOfItselfOnly) {
+  Host();
+  Peer peer;
+  ASSERT_TRUE(peer.Join([this] { Frame(); }));
+  ASSERT_TRUE(Until([] { return g_NetPlayerCount == 2; }));
+  for (int i = 0; i < 20; ++i) Frame();
+  peer.Drain();
+  NetPlayerInfo info;
+  std::strcpy(info.name, "Ghost");
+  info.riderNumber = 4;
+  for (const DPID named : {0u, 0x7777u, DirectPlayNetGame::SlotId(0)}) {
+    info.playerId = named;
+    peer.Send(g_NetServerPlayerId, Bytes(EncodeNetPlayerInfo(info)));
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(g_NetPlayerCount, 2) << named;
+    EXPECT_NE(g_PlayersList.entries[0].chosenRider, 4) << named;
+    EXPECT_TRUE(peer.Drain().empty()) << named << ": relayed";
+  }
+  info.playerId = peer.id;
+  peer.Send(g_NetServerPlayerId, Bytes(EncodeNetPlayerInfo(info)));
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_EQ(g_PlayersList.entries[1].chosenRider, 4);
+  const auto relayed = peer.Drain();
+  ASSERT_EQ(relayed.size(), 1u);
+  EXPECT_EQ(TypeOf(relayed[0]), NET_MSG_PLAYER_INFO);
 }
 
 TEST_F(NetGameTest, WithoutAModemTheModemTextIs995) {

@@ -491,32 +491,7 @@ TEST_P(MigrationTest, NewHostAnnouncesItsServerOnceInEitherOrderOfTheEvents) {
   platform::SetDirectPlayTestSwitches({.hostBeforeDestroy = GetParam()});
   Peer a;
   ASSERT_TRUE(a.Host("Dirt Cup"));
-  pumped_.push_back(&a);
-  platform::DirectPlayNetwork n = platform::GetDirectPlayNetwork();
-  n.port = platform::DirectPlayBoundPort(a.dp);
-  platform::SetDirectPlayNetwork(n);
-  game_->SelectConnectionKind(NET_KIND_TCPIP);
-  ASSERT_TRUE(game_->BuildAddress());
-  ASSERT_TRUE(game_->InitializeConnection());
-  ASSERT_TRUE(Until([&] {
-    g_NetSessionCount = 0;
-    game_->EnumSessions();
-    return g_NetSessionCount == 1;
-  }));
-  g_NetPlayerCount = 1;
-  game_->EnumPlayers(0, false);
-  ASSERT_EQ(g_NetServerPlayerId, a.server);
-  // The join as the game makes it, with turns for the hosting peer between
-  // the tries (the game's own call repeats them without a break).
-  DPSESSIONDESC2 d = g_NetSessions[0].desc;
-  HRESULT opened = DPERR_CONNECTING;
-  for (int i = 0; i < 5000 && opened == DPERR_CONNECTING; ++i) {
-    opened = g_DirectPlay->Open(&d, DPOPEN_JOIN | DPOPEN_RETURNSTATUS);
-    a.Pump();
-  }
-  ASSERT_EQ(opened, DP_OK);
-  ASSERT_TRUE(game_->CreateLocalPlayer(NET_NEW_PLAYER_NAME));
-  game_->inSession = 1;
+  ASSERT_NO_FATAL_FAILURE(JoinAsClientOf(a));
   Peer b;
   ASSERT_TRUE(b.Join([this] { Frame(); }));
   ASSERT_TRUE(Until([] { return g_NetPlayerCount == 3; }));
@@ -662,19 +637,25 @@ TEST_F(AnnouncementTest, OnlyAClientFollowsAndOnlyToAServerPlayerOfTheSession) {
     const char* what;
     std::uint8_t host;
     DPID announced;
+    DPID by;
   };
+  const DPID elsewhere = DirectPlayNetGame::SlotId(0);
   const Case cases[] = {
-      {"to the host", 1, servers_[1]},
-      {"of nobody", 0, 0},
-      {"of a player unknown to the session", 0, servers_[2] + 1000},
-      {"of a player who is no server", 0, peer_.id},
+      {"to the host", 1, servers_[1], peer_.id},
+      {"of nobody", 0, 0, peer_.id},
+      {"of a player unknown to the session", 0, servers_[2] + 1000, peer_.id},
+      {"of a player who is no server", 0, peer_.id, peer_.id},
+      // Following it would make the announcer the host.
+      {"by a player on another machine than the server", 0, servers_[1], elsewhere},
   };
+  game_->hostPlayerId = peer_.id;
   for (const Case& c : cases) {
     game_->isHost = c.host;
     game_->serverChanged = 0;
-    Announce(c.announced);
+    Handle(c.by, Bytes(EncodeNetValue(NET_MSG_NEW_SERVER, c.announced)));
     EXPECT_EQ(g_NetServerPlayerId, servers_[0]) << c.what;
     EXPECT_EQ(game_->serverChanged, 0) << c.what;
+    EXPECT_EQ(game_->hostPlayerId, peer_.id) << c.what;
   }
 }
 

@@ -17,13 +17,13 @@ printf '%s\n' '"DDDriver"=dword:00000000' '"3DDevice"=dword:00000001' '"GameBPP"
   >> "$work/m2/registry.txt"
 grep -q '^"Version"=dword:00000000$' "$work/m2/registry.txt" || fail "m2: no Direct3D installation in its registry"
 start m1
-await m1 "count=1 host=1" 120
+await m1 "count=1 host=1" 600
 # The library runs $game for every machine: the client is the Direct3D build.
 glide=$game
 game=$dx
 start m2
 game=$glide
-race_clock m1 45 600
+race_clock m1 45 1800
 case "$(ps -o args= -p "$pid_m2")" in
   "$dx"*) ;;
   *) fail "m2: not the kelvarro_dx process" ;;

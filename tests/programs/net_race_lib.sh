@@ -129,12 +129,16 @@ start() {
   pids="$pids $!"
 }
 
-# await NAME PATTERN SECONDS: until NAME's capture file has a matching line.
+# await NAME PATTERN SECONDS [COUNT]: until NAME's capture file has a
+# matching line (COUNT of them). SECONDS is a time limit that only catches a
+# hang.
 await() {
   i=0
-  while ! grep -q "$2" "$work/$1/net.log" 2>/dev/null; do
+  while :; do
+    n=$(grep -c "$2" "$work/$1/net.log" 2>/dev/null || true)
+    [ "${n:-0}" -ge "${4:-1}" ] && break
     i=$((i + 1))
-    [ $i -gt $(($3 * 5)) ] && fail "$1: no \"$2\" within $3 s"
+    [ $i -gt $(($3 * 5)) ] && fail "$1: no \"$2\" (${4:-1}) within the time limit of $3 s"
     sleep 0.2
   done
 }
@@ -145,7 +149,7 @@ race_clock() {
   i=0
   while ! awk -v want=$(($2 * 1000 - 500)) '$2 == "SEND" && $3 == "RACE_CLOCK" { for (k = 4; k <= NF; k++) if ($k ~ /^value=/) { split($k, v, "="); if (v[2] + 0 >= want) found = 1 } } END { exit !found }' "$work/$1/net.log" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -gt $(($3 * 2)) ] && fail "$1: the race clock did not reach $2 s within $3 s"
+    [ $i -gt $(($3 * 2)) ] && fail "$1: the race clock did not reach $2 s within the time limit of $3 s"
     sleep 0.5
   done
 }

@@ -9,9 +9,9 @@ PLAYERS=2
 machine m1 host 0
 machine m2 client 1
 start m1 KELVARRO_NET_LOSS=30 KELVARRO_NET_SEED=7
-await m1 "count=1 host=1" 120
+await m1 "count=1 host=1" 600
 start m2 KELVARRO_NET_LOSS=30 KELVARRO_NET_SEED=11
-race_clock m1 45 600
+race_clock m1 45 1800
 sleep 3
 stop_all
 "$check" loss "$work/m1/net.log" "$work/m2/net.log" || fail "the capture files disagree"

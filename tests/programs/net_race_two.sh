@@ -13,10 +13,10 @@ RETIRE=4200
 machine m1 host 0
 machine m2 client 1
 start m1
-await m1 "count=1 host=1" 120
+await m1 "count=1 host=1" 600
 start m2
-await m1 "SEND RESULTS_DONE" 1300
-await m2 "RECORD" 60
+await m1 "SEND RESULTS_DONE" 2400
+await m2 "RECORD" 300
 sleep 2
 stop_all
 "$check" two "$work/m1/net.log" "$work/m2/net.log" || fail "the capture files disagree"

@@ -13,8 +13,11 @@
 //   race_check migrate NEWHOST CLIENT   the host died: one new host
 //                                    announced once, relaying the race
 //                                    and making its results
-//   race_check hostile HOST CLIENT   a third machine flooded both: the
-//                                    relay and the states kept coming
+//   race_check hostile HOST CLIENT   a third machine said what only the
+//                                    host may and flooded both: no ghost
+//                                    counted, the relay and the states
+//                                    kept coming, the race run to its
+//                                    results among the three
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -416,42 +419,6 @@ void CheckMigrate(const Log& newHost, const Log& client) {
   if (states < 20) Fail(client.name + ": " + std::to_string(states) + " rider states to the new host");
 }
 
-// A third machine flooded both with damaged messages: the host's relay and
-// the client's states kept coming, and no snapshot moved a machine's own
-// rider.
-void CheckHostile(const Log& host, const Log& client) {
-  const long start = FirstTime(host, "SEND", "START_RACE");
-  const long end = std::min(LastTime(host), LastTime(client));
-  if (start < 0 || end - start < 35000) {
-    Fail("the race ran " + std::to_string(end - start) + " ms only");
-    return;
-  }
-  if (Count(host, "SLOT0_CHANGED", "") + Count(client, "SLOT0_CHANGED", "") != 0) {
-    Fail("a snapshot moved its receiver's own rider");
-  }
-  const std::string server = host.Of("SEND", "SNAPSHOT").empty() ? "" : host.Of("SEND", "SNAPSHOT").front()->Field("from");
-  const std::string clientId = LocalId(client);
-  // A flood slows the sanitized games' frames, and a frame sends one state
-  // at most: the pace may drop, but neither stream may stop for as long as
-  // would count a machine gone.
-  const auto longestGap = [&](const Log& log, const std::string& type, const std::string& from, long until) {
-    long previous = start;
-    long longest = 0;
-    for (const Line* l : log.Of("RECV", type)) {
-      if (l->time <= start || l->time > until || l->Field("from") != from) continue;
-      longest = std::max(longest, l->time - previous);
-      previous = l->time;
-    }
-    return std::max(longest, until - previous);
-  };
-  const long snapshotGap = longestGap(client, "SNAPSHOT", server, end);
-  // Until the client's rider is out: its machine sends no states then.
-  const long stateGap = longestGap(host, "RIDER_STATE", clientId, RidingUntil(client, end));
-  if (snapshotGap > 15000) Fail(client.name + ": no snapshot from the host for " + std::to_string(snapshotGap) + " ms");
-  if (stateGap > 15000) Fail(host.name + ": no state from the client for " + std::to_string(stateGap) + " ms");
-  ExpectClock(host);
-}
-
 // The last result records a machine wrote (the host's as it sent them, a
 // client's once RESULTS_DONE arrived), by player id, in its slot order.
 std::vector<const Line*> LastRecords(const Log& log) {
@@ -488,11 +455,11 @@ std::map<std::string, int> SendsTo(const Log& log, const std::string& type) {
 // client and then RESULTS_DONE, each arriving once; the final order places
 // each rider once, the riders out below every finisher and in the host's
 // slot order; and every machine holds the host's records field for field.
-void CheckResults(const Log& host, const std::vector<const Log*>& clients) {
+void CheckResults(const Log& host, const std::vector<const Log*>& clients, std::size_t inSession) {
   const std::vector<const Line*> order = LastRecords(host);
   const std::size_t players = order.size();
-  if (players != clients.size() + 1) {
-    Fail(host.name + ": " + std::to_string(players) + " result records for " + std::to_string(clients.size() + 1) +
+  if (players != inSession) {
+    Fail(host.name + ": " + std::to_string(players) + " result records for " + std::to_string(inSession) +
          " players");
   }
   std::vector<bool> placed(players + 1, false);
@@ -542,8 +509,13 @@ void CheckResults(const Log& host, const std::vector<const Log*>& clients) {
       Fail(host.name + ": " + std::to_string(sent == resultsTo.end() ? 0 : sent->second) + " RESULT sent to " + id +
            ", not one per player");
     }
-    ExpectCount(*c, "RECV", "RESULTS_DONE", 1);
-    ExpectCount(*c, "RECV", "RESULT", players);
+    // Only the host's count: another machine may say anything.
+    const std::string hostId = LocalId(host);
+    for (const auto& [type, n] : {std::pair<const char*, std::size_t>{"RESULTS_DONE", 1}, {"RESULT", players}}) {
+      std::size_t got = 0;
+      for (const Line* l : c->Of("RECV", type)) got += l->Field("from") == hostId ? 1 : 0;
+      if (got != n) Fail(c->name + ": RECV " + type + " from the host " + std::to_string(got) + " times, not " + std::to_string(n));
+    }
     std::map<std::string, std::string> records;
     for (const Line* r : LastRecords(*c)) records[r->Field("id")] = RecordFields(*r);
     if (records != hostRecords) {
@@ -553,10 +525,59 @@ void CheckResults(const Log& host, const std::vector<const Log*>& clients) {
       Fail(c->name + ": the result records differ from the host's:" + both);
     }
   }
-  if (doneTo.size() != clients.size()) {
+  if (doneTo.size() + 1 != players) {
     Fail(host.name + ": RESULTS_DONE sent to " + std::to_string(doneTo.size()) + " players, not " +
-         std::to_string(clients.size()));
+         std::to_string(players - 1));
   }
+}
+
+// A third machine, a client, said what only the host may and flooded both
+// with damaged messages: neither machine counted a player more than the
+// session held; the client's start came from the host alone; the host's
+// relay and the client's states kept coming until the results; and the
+// race ran to its results on both, the third machine's rider among them.
+void CheckHostile(const Log& host, const Log& client, int players) {
+  for (const Log* log : {&host, &client}) {
+    for (const Line* l : log->Of("STATE")) {
+      if (std::atoi(l->Field("count").c_str()) > players) Fail(log->name + ": " + l->text);
+    }
+  }
+  const std::string hostId = LocalId(host);
+  for (const char* t : {"RACE_START", "ALL_READY", "ALL_INTRO_DONE", "START_RACE"}) {
+    int fromHost = 0;
+    for (const Line* l : client.Of("RECV", t)) fromHost += l->Field("from") == hostId ? 1 : 0;
+    if (fromHost != 1) Fail(client.name + ": " + std::to_string(fromHost) + " " + t + " from the host");
+  }
+  const long start = FirstTime(host, "SEND", "START_RACE");
+  const long end = FirstTime(host, "SEND", "RESULTS_DONE");
+  if (start < 0 || end < start) {
+    Fail(host.name + ": the race did not run to its results");
+    return;
+  }
+  if (Count(host, "SLOT0_CHANGED", "") + Count(client, "SLOT0_CHANGED", "") != 0) {
+    Fail("a snapshot moved its receiver's own rider");
+  }
+  const std::string server = host.Of("SEND", "SNAPSHOT").empty() ? "" : host.Of("SEND", "SNAPSHOT").front()->Field("from");
+  const std::string clientId = LocalId(client);
+  // A flood slows the sanitized games' frames, and a frame sends one state
+  // at most: the pace may drop, but neither stream may stop for as long as
+  // would count a machine gone.
+  const auto longestGap = [&](const Log& log, const std::string& type, const std::string& from, long until) {
+    long previous = start;
+    long longest = 0;
+    for (const Line* l : log.Of("RECV", type)) {
+      if (l->time <= start || l->time > until || l->Field("from") != from) continue;
+      longest = std::max(longest, l->time - previous);
+      previous = l->time;
+    }
+    return std::max(longest, until - previous);
+  };
+  const long snapshotGap = longestGap(client, "SNAPSHOT", server, end);
+  // Until the client's rider is out: its machine sends no states then.
+  const long stateGap = longestGap(host, "RIDER_STATE", clientId, RidingUntil(client, end));
+  if (snapshotGap > 15000) Fail(client.name + ": no snapshot from the host for " + std::to_string(snapshotGap) + " ms");
+  if (stateGap > 15000) Fail(host.name + ": no state from the client for " + std::to_string(stateGap) + " ms");
+  CheckResults(host, {&client}, players);
 }
 
 }  // namespace
@@ -569,15 +590,15 @@ int main(int argc, char** argv) {
   }
   if ((what == "two" || what == "loss") && logs.size() == 2) {
     CheckTwo(logs[0], logs[1], what == "loss");
-    if (what == "two") CheckResults(logs[0], {&logs[1]});
+    if (what == "two") CheckResults(logs[0], {&logs[1]}, 2);
   } else if (what == "gone" && logs.size() == 1) {
     if (LastState(logs[0], "count") != "1") Fail(logs[0].name + ": the count is not 1");
     if (LastState(logs[0], "opponents_gone") != "1") Fail(logs[0].name + ": the opponents are not gone");
   } else if (what == "migrate" && logs.size() == 2) {
     CheckMigrate(logs[0], logs[1]);
-    CheckResults(logs[0], {&logs[1]});
+    CheckResults(logs[0], {&logs[1]}, 2);
   } else if (what == "hostile" && logs.size() == 2) {
-    CheckHostile(logs[0], logs[1]);
+    CheckHostile(logs[0], logs[1], 3);
   } else {
     std::fprintf(stderr, "usage: race_check two|loss HOST CLIENT | gone SURVIVOR | migrate NEWHOST CLIENT | hostile HOST CLIENT\n");
     return 2;

@@ -252,6 +252,24 @@ void main() {
 }
 )";
 
+// The board's fog table: uFog's 64 entries on w = 1 / q, between entries
+// linearly. Appended to a shader that declares uFog and FogAt.
+const char* const kFogTable = R"(
+float FogAt(float q) {
+  if (q <= 0.0) return uFog[63];
+  float w = 1.0 / q;
+  if (w <= 1.0) return uFog[0];
+  // Four entries per doubling of w: entry 4e + m lies at 2^(3 + e) / (8 - m).
+  float e = floor(log2(w));
+  float m = min(floor(8.0 * (1.0 - exp2(e) / w)), 3.0);
+  int i = int(e) * 4 + int(m);
+  if (i >= 63) return uFog[63];
+  float w0 = exp2(e + 3.0) / (8.0 - m);
+  float w1 = exp2(e + 3.0) / (7.0 - m);
+  return mix(uFog[i], uFog[i + 1], clamp((w - w0) / (w1 - w0), 0.0, 1.0));
+}
+)";
+
 const char* const kFragmentShader = R"(
 noperspective in vec4 vColor;
 noperspective in vec3 vTex0;
@@ -310,19 +328,7 @@ vec4 TexUnit(int rgbFn, int rgbF, int aFn, int aF, bool rgbInv, bool aInv, vec4 
   return vec4(rgb, a);
 }
 
-float FogAt(float q) {
-  if (q <= 0.0) return uFog[63];
-  float w = 1.0 / q;
-  if (w <= 1.0) return uFog[0];
-  // Four entries per doubling of w: entry 4e + m lies at 2^(3 + e) / (8 - m).
-  float e = floor(log2(w));
-  float m = min(floor(8.0 * (1.0 - exp2(e) / w)), 3.0);
-  int i = int(e) * 4 + int(m);
-  if (i >= 63) return uFog[63];
-  float w0 = exp2(e + 3.0) / (8.0 - m);
-  float w1 = exp2(e + 3.0) / (7.0 - m);
-  return mix(uFog[i], uFog[i + 1], clamp((w - w0) / (w1 - w0), 0.0, 1.0));
-}
+float FogAt(float q);  // the board's fog table, kFogTable
 
 void main() {
   vec4 upstream = vec4(0.0);
@@ -471,7 +477,7 @@ Program* GetProgram(Backend& b, const platform::GlideState& s, ProgramChoice* ch
   std::string defines = Defines(s, *choice);
   std::string vs = kVertexShader;
   vs.insert(vs.find('\n') + 1, defines);
-  std::string fs = "#version 330 core\n" + defines + kFragmentShader;
+  std::string fs = "#version 330 core\n" + defines + kFragmentShader + kFogTable;
   Program p;
   p.id = Link(vs, fs);
   if (p.id != 0) {
@@ -1318,19 +1324,8 @@ noperspective out vec3 vTex;
 #if FOG
 uniform float uFog[64];
 noperspective out float vFog;
-// The fog table on q, looked up per vertex.
-float FogAt(float q) {
-  if (q <= 0.0) return uFog[63];
-  float w = 1.0 / q;
-  if (w <= 1.0) return uFog[0];
-  float e = floor(log2(w));
-  float m = min(floor(8.0 * (1.0 - exp2(e) / w)), 3.0);
-  int i = int(e) * 4 + int(m);
-  if (i >= 63) return uFog[63];
-  float w0 = exp2(e + 3.0) / (8.0 - m);
-  float w1 = exp2(e + 3.0) / (7.0 - m);
-  return mix(uFog[i], uFog[i + 1], clamp((w - w0) / (w1 - w0), 0.0, 1.0));
-}
+// The board's fog table on q (kFogTable), looked up per vertex.
+float FogAt(float q);
 #endif
 void main() {
   gl_Position = vec4(aXY * (2.0 / uScreen) - 1.0, aZ * (2.0 / 65535.0) - 1.0, 1.0);
@@ -1500,7 +1495,7 @@ bool PreparePlainGLReplay(const GlideStream& frame, PlainReplayFigures* figures,
                           "\n#define ALPHA_TEST " + ((i & 2) ? "1" : "0") + "\n#define FOG " + ((i & 4) ? "1" : "0") +
                           "\n";
     ReplayProgram& p = r->programs[i];
-    p.id = Link(defines + kReplayVertex, defines + kReplayFragment);
+    p.id = Link(defines + kReplayVertex + ((i & 4) ? kFogTable : ""), defines + kReplayFragment);
     if (p.id == 0) {
       *why = "the plain program does not compile";
       return false;
